@@ -1,0 +1,43 @@
+# edorix_logic_library(<subsystem> [DEPS ...])
+#   Builds edorix_<subsystem> from the .cpp files directly in src/<subsystem>/.
+#   Logic libraries never see Qt Widgets: only the DEPS given here are linked.
+function(edorix_logic_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(edorix_${name} STATIC ${sources})
+  target_link_libraries(edorix_${name} PUBLIC edorix_flags ${ARG_DEPS})
+endfunction()
+
+# edorix_ui_library(<subsystem> [DEPS ...])
+#   Builds edorix_<subsystem>_ui from src/<subsystem>/ui/*.cpp: the widgets and
+#   event handlers of that subsystem, on top of its logic library.
+function(edorix_ui_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(edorix_${name}_ui STATIC ${sources})
+  target_link_libraries(edorix_${name}_ui PUBLIC edorix_flags Qt6::Widgets ${ARG_DEPS})
+endfunction()
+
+# edorix_tests(LIBS ... [LABELS ...])
+#   One executable and one ctest per *_test.cpp in the current folder. Window
+#   tests run on the off-screen platform, so every test gets it.
+function(edorix_tests)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  foreach(file ${tests})
+    get_filename_component(stem ${file} NAME_WE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" prefix "${rel}")
+    set(target ${prefix}_${stem})
+    add_executable(${target} ${file})
+    target_link_libraries(${target} PRIVATE edorix_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EDORIX_CORPUS=${EDORIX_CORPUS};EDORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      LABELS "${ARG_LABELS}")
+  endforeach()
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Fixed places of the program on this machine. Code that works in these places
+// takes them as parameters, so tests point them into a temporary folder.
+namespace edorix::platform {
+
+// The per-user cache root: $XDG_CACHE_HOME, else ~/.cache; never a shared folder.
+std::string cacheRoot();
+
+// The root that holds the detection workspace: <cacheRoot>/Tarnwellsoft/edorixtemp.
+std::string workspaceRoot();
+
+// The folder of the running executable, without a trailing separator; empty when
+// it cannot be read.
+std::string programFolder();
+
+// Joins a folder and a name with the native separator, without doubling it when
+// the folder already ends in one (the root "/").
+std::string joinPath(const std::string& folder, const std::string& name);
+
+}  // namespace edorix::platform

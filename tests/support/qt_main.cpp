@@ -1,0 +1,10 @@
+// Test entry point: one QApplication for the whole test executable, so window
+// tests and logic tests share one main.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+namespace edorix::test {
+
+// A fresh folder below the system's temporary folder, removed with everything in
+// it (read-only items included) when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return m_path; }
+  // path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
+
+ private:
+  std::string m_path;
+};
+
+// Writes `bytes` to `path`, creating missing parent folders.
+void writeFile(const std::string& path, const std::string& bytes);
+// The whole content of `path`; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+// Folder of the real-document corpus (EDORIX_CORPUS), empty when it is not there.
+std::string corpusFolder();
+
+}  // namespace edorix::test
