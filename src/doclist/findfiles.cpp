@@ -1,0 +1,151 @@
+#include "doclist/findfiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "doclist/wildcard.h"
+
+namespace edorix::doclist {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+struct FolderId {
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+struct Listed {
+  std::string name;
+  std::string upper;
+  std::uint64_t size = 0;
+  bool isFolder = false;
+};
+
+constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
+
+// Opens a folder (following links) for listing; null when it cannot be opened or is
+// no folder. The trailing "/" is left off so that a path of the longest listed
+// length still fits the system's limit.
+DirHandle openFolder(const std::string& path) {
+  const std::string target = path.size() > 1 ? path.substr(0, path.size() - 1) : path;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return nullptr;
+  }
+  return DirHandle(dir);
+}
+
+// The names of an open folder with their attributes, in listing order. A read error
+// part-way keeps the names read so far.
+std::vector<Listed> readFolder(DIR* dir) {
+  const int fd = ::dirfd(dir);
+  std::vector<Listed> listed;
+  while (const dirent* record = ::readdir(dir)) {
+    const char* name = record->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    Listed item;
+    item.name = name;
+    struct stat st {};
+    if (record->d_type == DT_DIR) {
+      item.isFolder = true;  // a folder itself, not a link: nothing to follow
+    } else if (::fstatat(fd, name, &st, 0) != 0 || S_ISDIR(st.st_mode)) {
+      item.isFolder = true;  // unreadable attributes count as a subfolder
+    } else if (S_ISREG(st.st_mode)) {
+      item.size = static_cast<std::uint64_t>(st.st_size);
+    }
+    listed.push_back(std::move(item));
+  }
+  for (Listed& item : listed) item.upper = upperCaseName(item.name);
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+  });
+  return listed;
+}
+
+}  // namespace
+
+const std::vector<std::string>& addFolderPatterns() {
+  static const std::vector<std::string> patterns = {"*.xls", "*.doc", "*.ppt"};
+  return patterns;
+}
+
+FolderSearch::FolderSearch(std::string root) : m_root(std::move(root)) {
+  if (m_root.empty() || m_root.back() != '/') m_root += '/';
+
+  // Depth-first with an explicit stack (deep trees must not exhaust the call stack),
+  // subfolders pushed in reverse so that they come off in listing order: folders are
+  // recorded in exactly the order a recursive search visits them.
+  struct Pending {
+    std::string path;
+    std::size_t parent = kNoParent;
+  };
+  std::vector<FolderId> ids;         // per recorded folder
+  std::vector<std::size_t> parents;  // per recorded folder
+  std::vector<Pending> pending{{m_root, kNoParent}};
+  while (!pending.empty()) {
+    Pending next = std::move(pending.back());
+    pending.pop_back();
+    if (next.path.size() > kMaxListedPathBytes) continue;
+    const DirHandle dir = openFolder(next.path);
+    struct stat st {};
+    if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0) continue;
+    bool onPath = false;
+    for (std::size_t at = next.parent; at != kNoParent && !onPath; at = parents[at]) {
+      onPath = ids[at].device == st.st_dev && ids[at].inode == st.st_ino;
+    }
+    if (onPath) continue;
+
+    std::vector<Listed> listed = readFolder(dir.get());
+    const std::size_t self = m_folders.size();
+    ids.push_back({st.st_dev, st.st_ino});
+    parents.push_back(next.parent);
+    Folder folder{std::move(next.path), m_names.size(), listed.size(), 0};
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+      if (!it->isFolder) continue;
+      ++folder.subfolders;
+      pending.push_back({folder.path + it->name + "/", self});
+    }
+    for (Listed& item : listed)
+      m_names.push_back({std::move(item.name), std::move(item.upper), item.size});
+    m_folders.push_back(std::move(folder));
+  }
+}
+
+std::uint64_t FolderSearch::run(const std::string& pattern, SearchCounters& counters,
+                                std::vector<std::string>& entries) const {
+  const WildcardPattern wildcard(pattern);
+  std::uint64_t total = 0;
+  for (const Folder& folder : m_folders) {
+    counters.folders += folder.subfolders;
+    for (std::size_t i = folder.firstName; i < folder.firstName + folder.nameCount; ++i) {
+      const Name& name = m_names[i];
+      if (!wildcard.matchesUpper(name.upper)) continue;
+      total += name.size;
+      ++counters.files;
+      entries.push_back(folder.path + name.name);
+    }
+  }
+  return total;
+}
+
+std::uint64_t FindFilesAPI(std::string& path, const std::string& pattern, SearchCounters& counters,
+                           std::vector<std::string>& entries) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return FolderSearch(path).run(pattern, counters, entries);
+}
+
+}  // namespace edorix::doclist
