@@ -1,0 +1,46 @@
+#include "detect/detect_package.h"
+
+#include "detect/classify.h"
+#include "detect/metadata.h"
+#include "detect/unzip.h"
+
+namespace edorix::detect {
+
+namespace {
+
+constexpr int kPauses = 10;
+
+void pause(const DetectHooks& hooks) {
+  if (!hooks.pause) return;
+  for (int i = 0; i < kPauses; ++i) hooks.pause();
+}
+
+// Nothing from an earlier document may remain, and nothing of this one stays.
+void clearWorkspace(const TempWorkspace& workspace) {
+  RemoveDir(workspace.unpackFolder());
+  KillPath(workspace.packageCopy());
+}
+
+}  // namespace
+
+PackageOutcome detectPackage(const TempWorkspace& workspace, const std::string& document,
+                             const DetectHooks& hooks) {
+  PackageOutcome outcome;
+  clearWorkspace(workspace);
+  if (!folderExists(workspace.workFolder())) createWorkFolder(workspace.workFolder());
+  if (!copyReplacing(document, workspace.packageCopy()))
+    copyReplacing(document, workspace.packageCopy());
+  pause(hooks);
+  if (hooks.unpacking) hooks.unpacking(workspace.packageCopy());
+  UnzipToFolder(workspace.unpackFolder(), workspace.packageCopy());
+  pause(hooks);
+  if (folderExists(workspace.metadataFolder())) {
+    outcome.hasMetadata = true;
+    outcome.metadataLines = readMetadataLines(workspace.metadataFile());
+    outcome.rows = ClassifyVersion(outcome.metadataLines);
+  }
+  clearWorkspace(workspace);
+  return outcome;
+}
+
+}  // namespace edorix::detect

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "detect/unique_fd.h"
+
+// The TempWorkspace: one package copy and one unpack folder below a per-user root,
+// emptied after every package document, and the routines that clear and test it.
+namespace edorix::detect {
+
+// The five fixed paths of the workspace below `root` (normally
+// platform::workspaceRoot()). All five are written in one letter case, so on a
+// case-sensitive file system they still denote one folder tree.
+class TempWorkspace {
+ public:
+  explicit TempWorkspace(std::string root);
+
+  // The folder that holds the two items below: the root itself.
+  const std::string& workFolder() const { return m_workFolder; }
+  // root/twaa.zip: the copy of the document being examined.
+  const std::string& packageCopy() const { return m_packageCopy; }
+  // root/twaa: the unpacked members of the package copy.
+  const std::string& unpackFolder() const { return m_unpackFolder; }
+  // root/twaa/docProps: its existence marks a document as a readable package.
+  const std::string& metadataFolder() const { return m_metadataFolder; }
+  // root/twaa/docProps/app.xml: the extended-properties file.
+  const std::string& metadataFile() const { return m_metadataFile; }
+
+ private:
+  std::string m_workFolder;
+  std::string m_packageCopy;
+  std::string m_unpackFolder;
+  std::string m_metadataFolder;
+  std::string m_metadataFile;
+};
+
+// Empties `folder`: every sub-folder with its contents and every file goes,
+// read-only items included; the folder itself stays. A link inside is deleted as
+// a link, never followed; a link at `folder` itself is left alone. Errors are
+// ignored: what cannot be deleted stays and the rest still goes.
+void RemoveDir(const std::string& folder);
+
+// Deletes the file, link or folder (with its contents) at `path` for good; a link
+// goes itself, its target stays. Returns true on success, false when nothing was
+// there or something could not be deleted.
+bool KillPath(const std::string& path);
+
+// True when the attributes of `path` can be read: a file or a folder is there.
+bool folderExists(const std::string& path);
+
+// Creates `path` as a folder together with its missing parents (private to the
+// user). Returns true when a folder is there afterwards.
+bool createWorkFolder(const std::string& path);
+
+// Copies the file `from` to `to`, replacing what is at `to`: the source is only
+// read, once; the target is created new, so a link at `to` is replaced, never
+// written through. Returns false (and leaves no partial target) when the source
+// is not a readable regular file or the target cannot be written.
+bool copyReplacing(const std::string& from, const std::string& to);
+
+// An exclusive claim on a TempWorkspace, so that two processes never use it at
+// once: a flock() on a lock file in the WorkFolder. The kernel drops it when the
+// holder exits or crashes, so a stale lock never blocks for ever.
+class WorkspaceLock {
+ public:
+  // Takes the lock without waiting, creating the WorkFolder and the lock file when
+  // missing. Returns nothing while another process (or another open lock) holds
+  // it, or when the lock file cannot be opened.
+  static std::optional<WorkspaceLock> tryAcquire(const std::string& workFolder);
+
+  // The lock file's name inside the WorkFolder.
+  static constexpr const char* kFileName = ".edorix.lock";
+
+ private:
+  explicit WorkspaceLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+  UniqueFd m_fd;  // closing the descriptor releases the lock
+};
+
+}  // namespace edorix::detect
