@@ -1,0 +1,263 @@
+#include "doclist/findfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "doclist/expand.h"
+#include "doclist/wildcard.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using edorix::doclist::FindFilesAPI;
+using edorix::doclist::FolderSearch;
+using edorix::doclist::SearchCounters;
+using edorix::test::TempDir;
+using edorix::test::writeFile;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::UnorderedElementsAreArray;
+
+namespace {
+
+struct Found {
+  std::vector<std::string> entries;
+  SearchCounters counters;
+  std::uint64_t size = 0;
+};
+
+Found search(const std::string& folder, const std::string& pattern) {
+  Found found;
+  std::string path = folder;
+  found.size = FindFilesAPI(path, pattern, found.counters, found.entries);
+  return found;
+}
+
+// The three passes of the folder button append all .xls matches, then all .doc, then
+// all .ppt, with counters that run on across the passes.
+TEST(FindFilesAPI, ThreePassesAppendDepthFirstAndCountOnAcrossPasses) {
+  TempDir dir;
+  const std::string data = dir / "data";
+  writeFile(data + "/a.xls", "12345");
+  writeFile(data + "/sub/b.doc", "123");
+  writeFile(data + "/sub/c.ppt", "1");
+  struct Pass {
+    std::string pattern;
+    std::vector<std::string> entries;
+    std::int64_t files, folders;
+    std::uint64_t size;
+  };
+  const std::vector<Pass> passes = {
+      {"*.xls", {data + "/a.xls"}, 1, 1, 5},
+      {"*.doc", {data + "/a.xls", data + "/sub/b.doc"}, 2, 2, 3},
+      {"*.ppt", {data + "/a.xls", data + "/sub/b.doc", data + "/sub/c.ppt"}, 3, 3, 1},
+  };
+  SearchCounters counters;
+  std::vector<std::string> entries;
+  for (const Pass& pass : passes) {
+    std::string path = data;
+    EXPECT_EQ(FindFilesAPI(path, pass.pattern, counters, entries), pass.size) << pass.pattern;
+    EXPECT_EQ(path, data + "/");
+    EXPECT_EQ(entries, pass.entries) << pass.pattern;
+    EXPECT_EQ(counters.files, pass.files) << pass.pattern;
+    EXPECT_EQ(counters.folders, pass.folders) << pass.pattern;
+  }
+}
+
+// A folder named like a document is appended by the pattern listing and searched too;
+// as a folder it adds nothing to the size.
+TEST(FindFilesAPI, FolderNamedLikeADocumentIsAppendedAndSearched) {
+  TempDir dir;
+  writeFile(dir / "old.xls/inner.xls", "1234");
+  const Found found = search(dir.path() + "/", "*.xls");
+  EXPECT_THAT(found.entries, ElementsAre(dir / "old.xls", dir / "old.xls/inner.xls"));
+  EXPECT_EQ(found.counters.files, 2);
+  EXPECT_EQ(found.counters.folders, 1);
+  EXPECT_EQ(found.size, 4u);
+}
+
+// Names of one folder come in ascending order of their upper-cased names, not of their
+// bytes; subfolders are visited in the same order.
+TEST(FindFilesAPI, ListsInOrderOfUpperCasedNames) {
+  TempDir dir;
+  for (const char* name : {"b.xls", "A.xls", "_x.xls", "C.XLS", "a.xlsx", "Zeta/z.xls",
+                           "alpha/y.xls", ".hidden.xls"}) {
+    writeFile(dir / name, "");
+  }
+  const Found found = search(dir.path(), "*.xls");
+  EXPECT_THAT(found.entries,
+              ElementsAre(dir / ".hidden.xls", dir / "A.xls", dir / "a.xlsx", dir / "b.xls",
+                          dir / "C.XLS", dir / "_x.xls", dir / "alpha/y.xls", dir / "Zeta/z.xls"));
+}
+
+TEST(MatchesPattern, FollowsWindowsMatchingWithShortNames) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"report.xls", "*.xls", true},
+      {"REPORT.XLS", "*.xls", true},
+      {"Report.XlS", "*.XLS", true},
+      {"report.xlsx", "*.xls", true},
+      {"macro.xlsm", "*.xls", true},
+      {"Report.XLSX", "*.XLS", true},
+      {"report.xlsx", "*.xlsx", true},
+      {"report.xls", "*.xlsx", false},
+      {"report.xl", "*.xls", false},
+      {"report.xlsx.bak", "*.xls", false},
+      {"a.b.doc", "*.doc", true},
+      {"notes.docx", "*.doc", true},
+      {"talk.pptx", "*.ppt", true},
+      {"talk.pptx", "*.doc", false},
+      {".xlsx", "*.xls", false},
+      {"a.doc", "?.doc", true},
+      {"ab.doc", "?.doc", false},
+      {"报告.doc", "??.doc", true},
+      {"报告.doc", "?.doc", false},
+      {"ÄRGER.xls", "ärger.XLS", true},
+      {"Отчёт.DOC", "отчёт.doc", true},
+      {"ｒｅｐｏｒｔ.xls", "ＲＥＰＯＲＴ.xls", true},
+      {"plan 2024 final.xls", "plan*final.xls", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(edorix::doclist::matchesPattern(c.name, c.pattern), c.matches)
+        << c.name << " against " << c.pattern;
+  }
+}
+
+// A link back to its own folder or to an ancestor is counted but not entered again; a
+// broken link counts as a folder, yields nothing, and is still appended when its name
+// matches; a link to a folder elsewhere is followed.
+TEST(FindFilesAPI, LinksNeitherLoopNorBreakTheSearch) {
+  TempDir dir;
+  const std::string data = dir / "data";
+  writeFile(data + "/a.xls", "");
+  writeFile(data + "/sub/b.xls", "");
+  writeFile(dir / "elsewhere/c.xls", "");
+  fs::create_directory_symlink(".", data + "/self");
+  fs::create_directory_symlink("..", data + "/sub/back");
+  fs::create_symlink("missing.xls", data + "/gone.xls");
+  fs::create_directory_symlink("../elsewhere", data + "/ext");
+
+  const Found found = search(data, "*.xls");
+  EXPECT_THAT(found.entries, ElementsAre(data + "/a.xls", data + "/gone.xls", data + "/ext/c.xls",
+                                         data + "/sub/b.xls"));
+  EXPECT_EQ(found.counters.files, 4);
+  // ext, gone.xls, self and sub in data; back in sub
+  EXPECT_EQ(found.counters.folders, 5);
+}
+
+// A folder that cannot be listed yields nothing and the search goes on with its siblings.
+TEST(FindFilesAPI, UnreadableFolderYieldsNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; broken links cover the rule";
+  TempDir dir;
+  writeFile(dir / "a/x.xls", "");
+  writeFile(dir / "b/y.xls", "");
+  fs::permissions(dir / "a", fs::perms::none);
+  const Found found = search(dir.path(), "*.xls");
+  fs::permissions(dir / "a", fs::perms::owner_all);
+  EXPECT_THAT(found.entries, ElementsAre(dir / "b/y.xls"));
+  EXPECT_EQ(found.counters.folders, 2);
+}
+
+// Searching something that is no folder finds nothing.
+TEST(FindFilesAPI, FileOrMissingPathYieldsNothing) {
+  TempDir dir;
+  writeFile(dir / "book.xlsx", "");
+  for (const std::string& path : {dir / "book.xlsx", dir / "missing"}) {
+    const Found found = search(path, "*");
+    EXPECT_TRUE(found.entries.empty()) << path;
+    EXPECT_EQ(found.counters.folders, 0) << path;
+  }
+}
+
+// A chain of folders whose paths grow past 4096 bytes: each level holds x.xls. The
+// chain is built and removed through folder handles, since its paths are too long for
+// the system's path calls.
+class DeepChain {
+ public:
+  DeepChain(const std::string& base, std::size_t levels) : m_name(200, 'd') {
+    m_fds.push_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY));
+    for (std::size_t i = 0; i < levels; ++i) {
+      ::mkdirat(m_fds.back(), m_name.c_str(), 0700);
+      m_fds.push_back(::openat(m_fds.back(), m_name.c_str(), O_RDONLY | O_DIRECTORY));
+    }
+    for (const int fd : m_fds) ::close(::openat(fd, "x.xls", O_CREAT | O_WRONLY, 0600));
+  }
+  ~DeepChain() {
+    for (std::size_t i = m_fds.size(); i-- > 0;) {
+      ::unlinkat(m_fds[i], "x.xls", 0);
+      if (i + 1 < m_fds.size()) ::unlinkat(m_fds[i], m_name.c_str(), AT_REMOVEDIR);
+      ::close(m_fds[i]);
+    }
+  }
+  const std::string& name() const { return m_name; }
+
+ private:
+  std::string m_name;
+  std::vector<int> m_fds;
+};
+
+TEST(FindFilesAPI, FoldersWithPathsBeyond4096BytesAreNotListed) {
+  TempDir dir;
+  const DeepChain chain(dir.path(), 25);
+  const Found found = search(dir.path(), "*.xls");
+  std::vector<std::string> expected;
+  for (std::string folder = dir.path() + "/"; folder.size() <= edorix::doclist::kMaxListedPathBytes;
+       folder += chain.name() + "/") {
+    expected.push_back(folder + "x.xls");
+  }
+  ASSERT_LT(expected.size(), 26u);
+  EXPECT_EQ(found.entries, expected);
+  EXPECT_EQ(found.counters.folders, static_cast<std::int64_t>(expected.size()));
+}
+
+// Names reach the list exactly as they are on disk: no shell, no quoting, no escaping.
+TEST(FindFilesAPI, NamesWithSpecialCharactersReachTheListUnchanged) {
+  TempDir dir;
+  const std::vector<std::string> names = {"my report.xls", "it's \"quoted\".xls", "$HOME & co.xls",
+                                          "报表 2023.xls", "`ls`;*.xls"};
+  std::vector<std::string> expected;
+  for (const std::string& name : names) {
+    writeFile(dir / "文件夹 $x/" + name, "");
+    expected.push_back(dir / "文件夹 $x/" + name);
+  }
+  EXPECT_THAT(search(dir.path(), "*.xls").entries, UnorderedElementsAreArray(expected));
+}
+
+// One walk replayed per pattern gives what a fresh search per pattern gives: entries,
+// order, counters and size.
+TEST(FolderSearch, ReplayEqualsOneSearchPerPattern) {
+  TempDir dir;
+  for (const char* name : {"a.xls", "B.XLSX", "c.doc", "D.docx", "e.ppt", "f.pptx", "g.txt",
+                           "x/old.xls/h.XLS", "x/Y/i.Doc", "x/y2/j.pptx", "z/k.xlsm"}) {
+    writeFile(dir / name, std::string(std::string(name).size(), 'b'));
+  }
+  fs::create_directory_symlink("..", dir / "x/Y/up");
+  const auto& patterns = edorix::doclist::dropPatterns();
+
+  Found replayed;
+  Found fresh;
+  const FolderSearch walk(dir.path());
+  for (const std::string& pattern : patterns) {
+    replayed.size += walk.run(pattern, replayed.counters, replayed.entries);
+    std::string path = dir.path();
+    fresh.size += FindFilesAPI(path, pattern, fresh.counters, fresh.entries);
+    ASSERT_EQ(replayed.entries, fresh.entries) << pattern;
+    EXPECT_EQ(replayed.counters.files, fresh.counters.files) << pattern;
+    EXPECT_EQ(replayed.counters.folders, fresh.counters.folders) << pattern;
+    EXPECT_EQ(replayed.size, fresh.size) << pattern;
+  }
+  EXPECT_GT(replayed.counters.files, 10);
+}
+
+}  // namespace
