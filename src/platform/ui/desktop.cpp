@@ -1,5 +1,6 @@
-#include "platform/ui/dialogs.h"
+#include "platform/ui/desktop.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -7,21 +8,23 @@ namespace edorix::platform::ui {
 
 QString applicationTitle() { return QStringLiteral("Edorix"); }
 
-QStringList QtDialogs::chooseFiles(QWidget* owner, const QString& description,
+QStringList QtDesktop::chooseFiles(QWidget* owner, const QString& description,
                                    const QStringList& patterns) {
+  // Qt reads the patterns from the last parenthesised group of a filter entry.
   const QString filter = description + QStringLiteral(" (") + patterns.join(' ') + QLatin1Char(')');
   return QFileDialog::getOpenFileNames(owner, QString(), QString(), filter);
 }
 
-QString QtDialogs::chooseFolder(QWidget* owner) {
-  return QFileDialog::getExistingDirectory(owner, QString(), QString(),
-                                           QFileDialog::ShowDirsOnly);
+QString QtDesktop::chooseFolder(QWidget* owner) {
+  return QFileDialog::getExistingDirectory(owner, QString(), QString(), QFileDialog::ShowDirsOnly);
 }
 
-void QtDialogs::message(QWidget* owner, const QString& text, const QString& title) {
+void QtDesktop::message(QWidget* owner, const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? applicationTitle() : title, text,
                   QMessageBox::Ok, owner);
   box.exec();
 }
+
+void QtDesktop::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace edorix::platform::ui

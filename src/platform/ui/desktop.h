@@ -2,33 +2,38 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QWidget;
 
-// The modal dialogs the handlers show. Behind one small interface so that window
-// tests answer them directly, without a modal loop.
+// The desktop services the handlers use: modal dialogs and the shell's "open".
+// Behind one small interface so that window tests answer the dialogs directly,
+// without a modal loop, and see what would have been opened.
 namespace edorix::platform::ui {
 
-class Dialogs {
+class Desktop {
  public:
-  virtual ~Dialogs() = default;
-  // Multi-select file-open dialog: one filter entry `description` with `patterns`.
+  virtual ~Desktop() = default;
+  // Multi-select file-open dialog with one filter entry: `description` and `patterns`.
   // Returns the chosen files as full paths in the dialog's order; empty on cancel.
   virtual QStringList chooseFiles(QWidget* owner, const QString& description,
                                   const QStringList& patterns) = 0;
   // Folder chooser. Returns the chosen folder's path; empty on cancel.
   virtual QString chooseFolder(QWidget* owner) = 0;
-  // A message box with only an OK button; `title` empty gives the application's title.
+  // A modal message box with only an OK button; an empty `title` gives the application's title.
   virtual void message(QWidget* owner, const QString& text, const QString& title = {}) = 0;
+  // Hands an address or a file to the desktop's default handler; the outcome is not examined.
+  virtual void openUrl(const QUrl& url) = 0;
 };
 
-// The real dialogs of the desktop (Qt's file dialog, folder chooser and message box).
-class QtDialogs final : public Dialogs {
+// The real services: Qt's file dialog and folder chooser, QMessageBox, xdg-open.
+class QtDesktop final : public Desktop {
  public:
   QStringList chooseFiles(QWidget* owner, const QString& description,
                           const QStringList& patterns) override;
   QString chooseFolder(QWidget* owner) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
+  void openUrl(const QUrl& url) override;
 };
 
 // The application's title, shown by message boxes that have none of their own.

@@ -1,0 +1,18 @@
+// Edorix: the program's entry creates the main window, which runs its start-up
+// sequence, and shows it centred.
+#include <QApplication>
+#include <QIcon>
+
+#include "app/ui/form1.h"
+#include "platform/ui/desktop.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("edorix"));
+  QApplication::setDesktopFileName(QStringLiteral("edorix"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
+
+  edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>());
+  form.showCentred();
+  return QApplication::exec();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "app/captions.h"
+
+namespace edorix::platform::ui {
+class Desktop;
+}
+namespace edorix::doclist::ui {
+class DocListHandlers;
+}
+
+namespace edorix::app::ui {
+
+class FrmAbout;
+
+// Where the main window works and what it opens; defaults are the user's places.
+struct Form1Settings {
+  std::string workspaceRoot;  // the detection workspace; empty: the per-user cache
+  std::string programFolder;  // holds the help file; empty: the executable's folder
+  Endpoints endpoints;
+};
+
+// The main window. It owns every control for the whole run: the visible frame `h`
+// and the panel of controls nobody sees, builds them from the subsystems' panels,
+// wires their events, and runs the start-up sequence.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings = {});
+  ~Form1() override;
+
+  // The never-shown container of the internal and print-option controls.
+  QWidget* hiddenPanel() const { return m_hiddenPanel; }
+  platform::ui::Desktop& desktop() const { return *m_desktop; }
+  doclist::ui::DocListHandlers& docList() const { return *m_docList; }
+
+  // Shows the window centred on its screen.
+  void showCentred();
+
+  void eng_Click();
+  void visit_Click();
+  void order_Click();
+  void lianxi_Click();
+  void help_Click();
+  void aaa_Click();
+  void exit_Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenus();
+  void startUp();
+
+  std::unique_ptr<platform::ui::Desktop> m_desktop;
+  Form1Settings m_settings;
+  QWidget* m_hiddenPanel = nullptr;
+  doclist::ui::DocListHandlers* m_docList = nullptr;
+  QPointer<FrmAbout> m_about;
+};
+
+}  // namespace edorix::app::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace edorix::platform::ui {
+class Desktop;
+}
+
+namespace edorix::doclist::ui {
+
+class DocumentListBox;
+
+// The event handlers of the document list: every way of adding documents, the
+// routine `geshifile` that ends each addition, and list editing.
+class DocListHandlers : public QObject {
+  Q_OBJECT
+ public:
+  // Finds its controls below `form` by name and connects their events.
+  DocListHandlers(QWidget* form, platform::ui::Desktop& desktop);
+
+  // Ends every addition: hides the hint, applies the type filter, removes
+  // duplicate worksheet names and runs the detection pass (`Command12`).
+  void geshifile();
+
+  void addfile_Click();
+  void clear_Click();
+  void Command8_Click();
+  void Command9_Click();
+  void List2_Click();
+  void Dir1_Change();
+
+ private:
+  void selectEach(int from, int to);
+  void writeSelectionCount();
+
+  QWidget* m_form;
+  platform::ui::Desktop& m_desktop;
+  DocumentListBox* m_list2;
+  QListWidget* m_list8;
+  QListWidget* m_list3;
+  QListWidget* m_list4;
+  QLabel* m_text7;
+  QLineEdit* m_text6;
+  QCheckBox* m_efile;
+  QCheckBox* m_wfile;
+  QPushButton* m_command12;
+};
+
+}  // namespace edorix::doclist::ui

@@ -1,0 +1,104 @@
+// The main window as the user first sees it, its menus and its end.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTest>
+
+#include "support/form_fixture.h"
+
+namespace edorix::test {
+namespace {
+
+QStringList visibleMenuTexts(const QMenuBar* bar) {
+  QStringList texts;
+  for (const QAction* action : bar->actions())
+    if (action->isVisible()) texts << action->text();
+  return texts;
+}
+
+using Form1Test = FormTest;
+
+TEST_F(Form1Test, StartsWithEmptyListsHintAndChineseMenus) {
+  form->show();
+  EXPECT_EQ(form->windowTitle(), "Edorix V3.0");
+  EXPECT_EQ(list("List2")->count(), 0);
+  EXPECT_EQ(list("List8")->count(), 0);
+  EXPECT_TRUE(find("Text7")->isVisible());
+  EXPECT_EQ(find<QProgressBar>("pbv1")->value(), 0);
+  EXPECT_TRUE(find<QRadioButton>("chi")->isChecked());
+  EXPECT_EQ(find<QCheckBox>("efile")->checkState(), Qt::Checked);
+  EXPECT_EQ(find<QCheckBox>("wfile")->checkState(), Qt::Checked);
+  EXPECT_EQ(find<QCheckBox>("pfile")->checkState(), Qt::Unchecked);
+  EXPECT_EQ(visibleMenuTexts(form->menuBar()),
+            QStringList({"访问我们", "在线订购", "QQ联系", "关于", "退出"}));
+  for (const char* hidden : {"config", "help"}) EXPECT_FALSE(find<QAction>(hidden)->isVisible());
+}
+
+TEST_F(Form1Test, ClientAreaIsFixedAtTheDescribedSize) {
+  form->show();
+  EXPECT_EQ(form->centralWidget()->size(), QSize(340, 403));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(find("List2")->geometry(), QRect(8, 48, 305, 158));
+  // The hint lies over the list.
+  EXPECT_TRUE(find("List2")->geometry().contains(find("Text7")->geometry()));
+}
+
+TEST_F(Form1Test, NoInternalControlIsEverVisible) {
+  form->show();
+  click("addfile");  // an addition and a detection pass on the way
+  const auto internal = form->hiddenPanel()->findChildren<QWidget*>();
+  EXPECT_GE(internal.size(), 15);
+  for (const QWidget* widget : internal) EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+  for (const char* name : {"Command12", "Command13", "List9", "Text6", "Text1", "Command8", "Command9",
+                           "Command11", "Dir1", "File1", "Frame6", "efile", "wfile", "pfile", "Frame14",
+                           "chi", "eng", "List3", "List4", "Label1"})
+    EXPECT_TRUE(form->hiddenPanel()->isAncestorOf(find(name))) << name;
+}
+
+TEST_F(Form1Test, MenuEntriesOpenTheirEndpoints) {
+  for (const char* name : {"visit", "order", "lianxi", "help"}) find<QAction>(name)->trigger();
+  ASSERT_EQ(desktop().opened.size(), 4u);
+  const app::Endpoints endpoints;
+  EXPECT_EQ(desktop().opened[0], QUrl(endpoints.webPage));
+  EXPECT_EQ(desktop().opened[1], QUrl(endpoints.shopPage));
+  EXPECT_EQ(desktop().opened[2], QUrl(endpoints.messenger));
+  EXPECT_EQ(desktop().opened[3], QUrl::fromLocalFile(QString::fromStdString(m_temp / "program/软件使用说明.chm")));
+}
+
+TEST_F(Form1Test, AboutBoxIsSingleAndClosesWithEnterOrEsc) {
+  form->show();
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    find<QAction>("aaa")->trigger();
+    find<QAction>("aaa")->trigger();
+    auto boxes = form->findChildren<QDialog*>("frmAbout");
+    ASSERT_EQ(boxes.size(), 1);
+    QDialog* box = boxes.front();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->windowTitle(), "关于 Edorix");
+    QTest::keyClick(box, static_cast<Qt::Key>(key));
+    EXPECT_FALSE(box->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form->findChildren<QDialog*>("frmAbout").isEmpty());
+  }
+}
+
+TEST_F(Form1Test, ExitClosesEveryWindow) {
+  form->show();
+  find<QAction>("aaa")->trigger();
+  QWidget* about = form->findChild<QDialog*>("frmAbout");
+  find<QAction>("exit")->trigger();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(about->isVisible());
+}
+
+}  // namespace
+}  // namespace edorix::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+#include "app/ui/form1.h"
+#include "support/scripted_desktop.h"
+#include "support/temp_dir.h"
+
+namespace edorix::test {
+
+// A main window with scripted dialogs and its workspace in a temporary folder.
+class FormTest : public ::testing::Test {
+ protected:
+  FormTest() {
+    auto desktop = std::make_unique<ScriptedDesktop>();
+    m_desktop = desktop.get();
+    app::ui::Form1Settings settings;
+    settings.workspaceRoot = m_temp / "workspace";
+    settings.programFolder = m_temp / "program";
+    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings);
+  }
+
+  template <class T = QWidget>
+  T* find(const char* name) const {
+    T* found = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QListWidget* list(const char* name) const { return find<QListWidget>(name); }
+  void click(const char* name) const { find<QAbstractButton>(name)->click(); }
+  ScriptedDesktop& desktop() const { return *m_desktop; }
+
+  // The texts of a list box, in order.
+  static QStringList items(const QListWidget* list) {
+    QStringList all;
+    for (int i = 0; i < list->count(); ++i) all << list->item(i)->text();
+    return all;
+  }
+
+  TempDir m_temp;
+  std::unique_ptr<app::ui::Form1> form;
+
+ private:
+  ScriptedDesktop* m_desktop = nullptr;
+};
+
+}  // namespace edorix::test
