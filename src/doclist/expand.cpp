@@ -42,8 +42,9 @@ ExpandResult ExpandFolderEntries(std::vector<std::string>& list,
       return {ExpandResult::Status::StoppedAtShortEntry, i};
     }
     if (list[i].empty() || !isFolderLike(list[i])) continue;
-    // One walk serves every pattern; the copy of the entry is what gets the "/".
-    const FolderSearch search(list[i]);
+    // One walk serves every pattern; the copy of the entry is what gets the "/". The
+    // sizes are shown nowhere, so the walk does not read them.
+    const FolderSearch search(list[i], FileSizes::Ignore);
     for (const std::string& pattern : patterns) search.run(pattern, counters, list);
   }
   return {};

@@ -51,7 +51,7 @@ DirHandle openFolder(const std::string& path) {
 
 // The names of an open folder with their attributes, in listing order. A read error
 // part-way keeps the names read so far.
-std::vector<Listed> readFolder(DIR* dir) {
+std::vector<Listed> readFolder(DIR* dir, FileSizes sizes) {
   const int fd = ::dirfd(dir);
   std::vector<Listed> listed;
   while (const dirent* record = ::readdir(dir)) {
@@ -62,6 +62,8 @@ std::vector<Listed> readFolder(DIR* dir) {
     struct stat st {};
     if (record->d_type == DT_DIR) {
       item.isFolder = true;  // a folder itself, not a link: nothing to follow
+    } else if (record->d_type == DT_REG && sizes == FileSizes::Ignore) {
+      // a plain file, not a link: its attributes would say so too
     } else if (::fstatat(fd, name, &st, 0) != 0 || S_ISDIR(st.st_mode)) {
       item.isFolder = true;  // unreadable attributes count as a subfolder
     } else if (S_ISREG(st.st_mode)) {
@@ -83,7 +85,7 @@ const std::vector<std::string>& addFolderPatterns() {
   return patterns;
 }
 
-FolderSearch::FolderSearch(std::string root) : m_root(std::move(root)) {
+FolderSearch::FolderSearch(std::string root, FileSizes sizes) : m_root(std::move(root)) {
   if (m_root.empty() || m_root.back() != '/') m_root += '/';
 
   // Depth-first with an explicit stack (deep trees must not exhaust the call stack),
@@ -109,7 +111,7 @@ FolderSearch::FolderSearch(std::string root) : m_root(std::move(root)) {
     }
     if (onPath) continue;
 
-    std::vector<Listed> listed = readFolder(dir.get());
+    std::vector<Listed> listed = readFolder(dir.get(), sizes);
     const std::size_t self = m_folders.size();
     ids.push_back({st.st_dev, st.st_ino});
     parents.push_back(next.parent);

@@ -33,6 +33,10 @@ struct SearchCounters {
 // The longest folder path (trailing "/" included) that is still listed.
 inline constexpr std::size_t kMaxListedPathBytes = 4096;
 
+// Whether a search reads the sizes of files. Without sizes, a name the directory
+// listing already reports as a plain file needs no attribute query at all.
+enum class FileSizes { Read, Ignore };
+
 // The three passes of the folder button, in their order.
 const std::vector<std::string>& addFolderPatterns();
 
@@ -42,13 +46,14 @@ class FolderSearch {
  public:
   // Walks the tree below `root` ("/" appended when missing) once; parts that cannot
   // be read are simply absent from the results.
-  explicit FolderSearch(std::string root);
+  explicit FolderSearch(std::string root, FileSizes sizes = FileSizes::Read);
 
   // The searched folder, ending in "/".
   const std::string& root() const { return m_root; }
 
   // Appends folder + name of every matching name, depth-first; adds to `counters`
-  // (never resets them); returns the total size in bytes of the matching files.
+  // (never resets them); returns the total size in bytes of the matching files (0 when
+  // the walk ignored sizes).
   std::uint64_t run(const std::string& pattern, SearchCounters& counters,
                     std::vector<std::string>& entries) const;
 

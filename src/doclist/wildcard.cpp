@@ -157,20 +157,27 @@ std::size_t characterOffset(std::string_view text, std::size_t index) {
 }
 
 WildcardPattern::WildcardPattern(std::string_view pattern) : m_upper(upperCaseName(pattern)) {
+  m_suffixOnly = m_upper.size() > 1 && m_upper[0] == '*' &&
+                 m_upper.find_first_of("*?", 1) == std::string::npos;
   const auto ext = extensionStart(m_upper);
   if (ext == std::string_view::npos) return;
   const std::string_view extension = std::string_view(m_upper).substr(ext);
   m_shortNames = characterCount(extension) == 3 && extension.find('*') == std::string_view::npos;
 }
 
+bool WildcardPattern::matchesText(std::string_view upperText) const {
+  if (m_suffixOnly) return upperText.ends_with(std::string_view(m_upper).substr(1));
+  return globMatch(m_upper, upperText);
+}
+
 bool WildcardPattern::matchesUpper(std::string_view upperName) const {
-  if (globMatch(m_upper, upperName)) return true;
+  if (matchesText(upperName)) return true;
   if (!m_shortNames) return false;
   // The short name keeps the first three characters of a longer last extension.
   const auto ext = extensionStart(upperName);
   if (ext == std::string_view::npos) return false;
   const auto cut = ext + characterOffset(upperName.substr(ext), 3);
-  return cut < upperName.size() && globMatch(m_upper, upperName.substr(0, cut));
+  return cut < upperName.size() && matchesText(upperName.substr(0, cut));
 }
 
 bool matchesPattern(const std::string& name, const std::string& pattern) {

@@ -40,8 +40,11 @@ class WildcardPattern {
   bool matchesUpper(std::string_view upperName) const;
 
  private:
+  bool matchesText(std::string_view upperText) const;
+
   std::string m_upper;
   bool m_shortNames = false;
+  bool m_suffixOnly = false;  // "*" followed by plain text, the common case
 };
 
 // True when `name` matches `pattern` as a Windows directory listing would match it.
