@@ -160,11 +160,17 @@ bool copyReplacing(const std::string& from, const std::string& to) {
   return ok;
 }
 
-std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const std::string& workFolder) {
+std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const std::string& workFolder,
+                                                      bool* busy) {
+  if (busy) *busy = false;
   if (!folderExists(workFolder) && !createWorkFolder(workFolder)) return std::nullopt;
   const std::string path = platform::joinPath(workFolder, kFileName);
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  if (!fd) return std::nullopt;
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (busy) *busy = errno == EWOULDBLOCK;
+    return std::nullopt;
+  }
   return WorkspaceLock(std::move(fd));
 }
 

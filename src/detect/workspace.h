@@ -67,7 +67,10 @@ class WorkspaceLock {
   // Takes the lock without waiting, creating the WorkFolder and the lock file when
   // missing. Returns nothing while another process (or another open lock) holds
   // it, or when the lock file cannot be opened.
-  static std::optional<WorkspaceLock> tryAcquire(const std::string& workFolder);
+  // `busy`, when given, tells the two cases apart: true while another holder has
+  // it (worth waiting for), false when it cannot be had at all.
+  static std::optional<WorkspaceLock> tryAcquire(const std::string& workFolder,
+                                                 bool* busy = nullptr);
 
   // The lock file's name inside the WorkFolder.
   static constexpr const char* kFileName = ".edorix.lock";

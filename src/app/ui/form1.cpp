@@ -13,6 +13,8 @@
 #include "app/ui/frmabout.h"
 #include "app/ui/language.h"
 #include "detect/ui/detectioncontrols.h"
+#include "detect/ui/detectionhandlers.h"
+#include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "doclist/ui/documentframe.h"
 #include "platform/paths.h"
@@ -62,6 +64,7 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   m_docList = new doclist::ui::DocListHandlers(this, *m_desktop);
+  m_detection = new detect::ui::DetectionHandlers(this, m_settings.workspaceRoot);
   startUp();
 }
 
@@ -75,7 +78,7 @@ void Form1::buildMenus() {
     void (Form1::*handler)();
   };
   const Entry entries[] = {
-      {"config", "设置", false, nullptr},
+      {"config", "设置", false, &Form1::config_Click},
       {"help", "帮助", false, &Form1::help_Click},
       {"visit", "访问我们", true, &Form1::visit_Click},
       {"order", "在线订购", true, &Form1::order_Click},
@@ -88,7 +91,7 @@ void Form1::buildMenus() {
     action->setObjectName(QString::fromLatin1(entry.name));
     action->setVisible(entry.shown);
     menuBar()->addAction(action);
-    if (entry.handler) connect(action, &QAction::triggered, this, entry.handler);
+    connect(action, &QAction::triggered, this, entry.handler);
   }
 }
 
@@ -135,6 +138,13 @@ void Form1::help_Click() {
       platform::joinPath(m_settings.programFolder, kHelpFileName))));
 }
 
+void Form1::config_Click() {
+  if (!m_form2)
+    m_form2 = new detect::ui::Form2(this, detect::TempWorkspace(m_settings.workspaceRoot).metadataFile());
+  m_form2->show();
+  m_form2->raise();
+}
+
 void Form1::aaa_Click() {
   if (!m_about) m_about = new FrmAbout(this);
   m_about->show();
@@ -145,8 +155,10 @@ void Form1::aaa_Click() {
 void Form1::exit_Click() { close(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  // Ends the program at once: nothing is asked or saved, every window goes.
+  // Ends the program at once: nothing is asked or saved, every window goes, and a
+  // running detection pass stops at its next pause.
   event->accept();
+  m_detection->requestStop();
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != this) window->close();
   QCoreApplication::exit(0);

@@ -13,6 +13,10 @@ class Desktop;
 namespace edorix::doclist::ui {
 class DocListHandlers;
 }
+namespace edorix::detect::ui {
+class DetectionHandlers;
+class Form2;
+}
 
 namespace edorix::app::ui {
 
@@ -38,6 +42,7 @@ class Form1 : public QMainWindow {
   QWidget* hiddenPanel() const { return m_hiddenPanel; }
   platform::ui::Desktop& desktop() const { return *m_desktop; }
   doclist::ui::DocListHandlers& docList() const { return *m_docList; }
+  detect::ui::DetectionHandlers& detection() const { return *m_detection; }
 
   // Shows the window centred on its screen.
   void showCentred();
@@ -47,6 +52,7 @@ class Form1 : public QMainWindow {
   void order_Click();
   void lianxi_Click();
   void help_Click();
+  void config_Click();
   void aaa_Click();
   void exit_Click();
 
@@ -61,7 +67,9 @@ class Form1 : public QMainWindow {
   Form1Settings m_settings;
   QWidget* m_hiddenPanel = nullptr;
   doclist::ui::DocListHandlers* m_docList = nullptr;
+  detect::ui::DetectionHandlers* m_detection = nullptr;
   QPointer<FrmAbout> m_about;
+  QPointer<detect::ui::Form2> m_form2;
 };
 
 }  // namespace edorix::app::ui

@@ -1,0 +1,116 @@
+#include "detect/ui/detectionhandlers.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include "detect/classify.h"
+#include "detect/detect_package.h"
+#include "detect/metadata.h"
+#include "platform/ui/controls.h"
+
+namespace edorix::detect::ui {
+namespace {
+
+using platform::ui::control;
+
+void addRows(QListWidget* list, const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) list->addItem(QString::fromStdString(row));
+}
+
+}  // namespace
+
+DetectionHandlers::DetectionHandlers(QWidget* form, const std::string& workspaceRoot)
+    : QObject(form),
+      m_list2(control<QListWidget>(form, "List2")),
+      m_list8(control<QListWidget>(form, "List8")),
+      m_list9(control<QListWidget>(form, "List9")),
+      m_pbv1(control<QProgressBar>(form, "pbv1")),
+      m_label1(control<QLabel>(form, "Label1")),
+      m_workspace(workspaceRoot) {
+  connect(control<QPushButton>(form, "Command12"), &QPushButton::clicked, this,
+          &DetectionHandlers::Command12_Click);
+  connect(control<QPushButton>(form, "Command13"), &QPushButton::clicked, this,
+          &DetectionHandlers::Command13_Click);
+  connect(m_list8, &QListWidget::currentRowChanged, this, &DetectionHandlers::List8_Click);
+  connect(m_list8, &QListWidget::itemClicked, this, &DetectionHandlers::List8_Click);
+}
+
+void DetectionHandlers::Command12_Click() {
+  // There is one workspace: a pass asked for inside a running one's pauses waits
+  // for it, and the lists it changed are read afresh by the pass that follows.
+  if (m_running) {
+    m_passRequested = true;
+    return;
+  }
+  m_running = true;
+  do {
+    m_passRequested = false;
+    runPass();
+  } while (m_passRequested && !m_stopRequested);
+  m_running = false;
+}
+
+void DetectionHandlers::runPass() {
+  m_list8->clear();
+  m_list9->clear();
+  if (m_list2->count() == 0) return;
+  m_pbv1->setMaximum(m_list2->count());
+
+  std::optional<WorkspaceLock> lock;
+  const DetectHooks hooks{
+      [] { QCoreApplication::processEvents(); },
+      [this](const std::string& packageCopy) {
+        m_label1->setText(QStringLiteral("当前解压文件名：") + QString::fromStdString(packageCopy));
+      }};
+  // The list is read afresh at every position: entries removed in a pause are
+  // never read.
+  for (int i = 0; i < m_list2->count() && !m_stopRequested; ++i) {
+    if (i + 1 > m_pbv1->maximum()) m_pbv1->setMaximum(i + 1);
+    m_pbv1->setValue(i + 1);
+    m_list9->clear();
+    const std::string document = m_list2->item(i)->text().toStdString();
+    if (isLegacyPath(document)) {
+      m_list8->addItem(QString::fromUtf8(kLegacyRow));
+      continue;
+    }
+    if (!lock && !waitForWorkspace(lock, i)) break;
+    const PackageOutcome outcome = detectPackage(m_workspace, document, hooks);
+    addRows(m_list9, outcome.metadataLines);
+    addRows(m_list8, outcome.rows);
+  }
+}
+
+bool DetectionHandlers::waitForWorkspace(std::optional<WorkspaceLock>& lock, int position) {
+  bool busy = false;
+  lock = WorkspaceLock::tryAcquire(m_workspace.workFolder(), &busy);
+  if (lock || !busy) return true;  // a workspace that cannot be locked is used as it is
+  // Another Edorix is detecting: the bar runs without a value until it is done.
+  const int maximum = m_pbv1->maximum();
+  m_pbv1->setRange(0, 0);
+  while (!(lock = WorkspaceLock::tryAcquire(m_workspace.workFolder(), &busy)) && busy &&
+         !m_stopRequested) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(50);
+  }
+  m_pbv1->setRange(0, maximum);
+  m_pbv1->setValue(position + 1);
+  return !m_stopRequested;
+}
+
+void DetectionHandlers::Command13_Click() {
+  addRows(m_list9, readMetadataLines(m_workspace.metadataFile()));
+}
+
+void DetectionHandlers::List8_Click() {
+  if (m_list8->count() == 0) return;
+  const int row = m_list8->currentRow();
+  // Rows are coupled to documents by position only; a position the list does not
+  // have cannot be selected.
+  if (row < m_list2->count()) m_list2->setCurrentRow(row);
+}
+
+}  // namespace edorix::detect::ui
