@@ -1,0 +1,61 @@
+#include "platform/office/libreoffice.h"
+
+#include <unistd.h>
+
+#include "platform/office/uno_backends.h"
+#include "platform/office/uno_session.h"
+#include "platform/paths.h"
+
+namespace edorix::platform::office {
+namespace {
+
+class LibreOfficeFactory : public AutomationFactory {
+ public:
+  explicit LibreOfficeFactory(OfficeSettings settings)
+      : m_settings(std::move(settings)), m_watchdog(std::make_shared<Watchdog>()) {}
+
+  Result<std::unique_ptr<ExcelApplication>> createExcel(std::string_view progId) override {
+    return create<ExcelApplication>(progId, AutomationKind::Excel, makeUnoExcel);
+  }
+  Result<std::unique_ptr<WordApplication>> createWord(std::string_view progId) override {
+    return create<WordApplication>(progId, AutomationKind::Word, makeUnoWord);
+  }
+  Result<std::unique_ptr<PowerPointApplication>> createPowerPoint(
+      std::string_view progId) override {
+    return create<PowerPointApplication>(progId, AutomationKind::PowerPoint, makeUnoPowerPoint);
+  }
+
+ private:
+  template <typename Application, typename Make>
+  Result<std::unique_ptr<Application>> create(std::string_view progId, AutomationKind kind,
+                                              Make make) {
+    Result<std::unique_ptr<Application>> out;
+    if (automationKind(progId) != kind) {
+      out.call = CallResult::failure(CallStatus::Unavailable,
+                                     "no automation object named \"" + std::string(progId) + "\"");
+    } else if (access((m_settings.programFolder + "/soffice.bin").c_str(), X_OK) != 0) {
+      out.call = CallResult::failure(CallStatus::Unavailable,
+                                     "no office installed in " + m_settings.programFolder);
+    } else {
+      out.value = make(std::make_shared<OfficeSession>(m_settings, m_watchdog));
+    }
+    return out;
+  }
+
+  OfficeSettings m_settings;
+  std::shared_ptr<Watchdog> m_watchdog;
+};
+
+}  // namespace
+
+std::string OfficeSettings::defaultProgramFolder() { return EDORIX_LIBREOFFICE_PROGRAM; }
+
+std::string OfficeSettings::defaultProfileRoot() {
+  return cacheRoot() + "/Tarnwellsoft/edorixoffice";
+}
+
+std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings) {
+  return std::make_unique<LibreOfficeFactory>(settings);
+}
+
+}  // namespace edorix::platform::office

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/office/automation.h"
+#include "platform/office/libreoffice.h"
+#include "platform/office/office_process.h"
+#include "platform/office/profile.h"
+#include "platform/office/watchdog.h"
+
+// The connection to one office process, used by the Excel, Word and PowerPoint
+// objects of the LibreOffice backend. Not part of the layer's public interface.
+namespace edorix::platform::office {
+
+namespace css = ::com::sun::star;
+using css::uno::Reference;
+
+std::string toUtf8(const rtl::OUString& text);
+rtl::OUString fromUtf8(const std::string& text);
+
+// A property sequence from name/value pairs.
+css::uno::Sequence<css::beans::PropertyValue> properties(
+    std::initializer_list<std::pair<const char*, css::uno::Any>> values);
+
+// A document loaded into the session's office.
+struct LoadedDocument {
+  Reference<css::lang::XComponent> component;
+  std::string originalPath;
+  std::string copyFolder;  // the private copy's folder; empty for a visible document
+  bool closed = false;
+};
+
+class OfficeSession {
+ public:
+  OfficeSession(OfficeSettings settings, std::shared_ptr<Watchdog> watchdog);
+  ~OfficeSession();
+  OfficeSession(const OfficeSession&) = delete;
+  OfficeSession& operator=(const OfficeSession&) = delete;
+
+  // Chooses a visible office for the next start; fails once a hidden office runs.
+  CallResult setVisible(bool visible);
+  // Starts and connects the office unless it runs; fails fast once it has ended.
+  CallResult ensureStarted();
+  // Runs `body` against the running office under the call deadline. Exceptions become
+  // failures: a gone office OfficeGone (TimedOut when the deadline ended it), anything
+  // else `onError`. Fails at once when the office has ended.
+  CallResult call(std::string_view member, CallStatus onError,
+                  const std::function<CallResult()>& body);
+  // Loads `path`: hidden from a private copy, or as it is into a visible office.
+  // Documents that only open as plain text count as not opened.
+  // A document that is not a `service` (e.g. "com.sun.star.sheet.SpreadsheetDocument")
+  // is closed again and fails too.
+  Result<std::shared_ptr<LoadedDocument>> load(const std::string& path, const char* service,
+                                               std::string_view member);
+  // Stores a PDF of the document at `target` through the export filter `filter`; the
+  // PDF is written beside the target under another name first, so a failed export
+  // leaves no partial file.
+  CallResult exportPdf(LoadedDocument& document, const std::string& target, const char* filter,
+                       std::string_view member);
+  // Prints the document on the office's printer (the default printer when the office
+  // started) and waits until it is spooled; NoPrinter when the office has none.
+  CallResult print(LoadedDocument& document,
+                   const css::uno::Sequence<css::beans::PropertyValue>& options,
+                   std::string_view member);
+  // Fails when the office has ended or the document was closed.
+  CallResult usable(const LoadedDocument& document, std::string_view member) const;
+  // Closes a document without saving and removes its private copy.
+  CallResult close(LoadedDocument& document, std::string_view member);
+  // Closes every document without saving and ends the office; later calls fail.
+  CallResult quit();
+
+  const Reference<css::uno::XComponentContext>& context() const { return m_context; }
+  const Reference<css::frame::XDesktop2>& desktop() const { return m_desktop; }
+
+ private:
+  CallResult startHidden();
+  CallResult startVisible();
+  CallResult connect(const std::string& pipe, bool watchProcess, int* exitStatus);
+  void onDeadline();
+  void endOffice();
+  CallResult goneResult(std::string_view member) const;
+
+  OfficeSettings m_settings;
+  std::shared_ptr<Watchdog> m_watchdog;
+  bool m_visible = false;
+  bool m_ended = false;         // quit, or the office is gone: every call fails
+  std::string m_endReason;
+  std::optional<HiddenProfile> m_profile;
+  OfficeProcess m_process;
+  Reference<css::connection::XConnection> m_connection;
+  Reference<css::lang::XComponent> m_bridge;
+  Reference<css::uno::XComponentContext> m_context;
+  Reference<css::frame::XDesktop2> m_desktop;
+  std::vector<std::shared_ptr<LoadedDocument>> m_documents;
+  int m_copies = 0;
+};
+
+}  // namespace edorix::platform::office

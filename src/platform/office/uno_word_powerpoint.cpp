@@ -1,0 +1,211 @@
+// "Word.Application" on LibreOffice Writer and "PowerPoint.Application" on Impress.
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
+
+#include "platform/office/uno_backends.h"
+#include "platform/office/uno_session.h"
+
+namespace edorix::platform::office {
+namespace {
+
+using css::uno::Any;
+using css::uno::UNO_QUERY_THROW;
+using SessionPtr = std::shared_ptr<OfficeSession>;
+using DocumentPtr = std::shared_ptr<LoadedDocument>;
+
+constexpr int kWordPdfFormat = 17;
+constexpr int kPowerPointPdfFormat = 32;
+
+CallResult refuseFormat(int format) {
+  return CallResult::failure(CallStatus::InvalidArgument,
+                             "SaveAs: format " + std::to_string(format) + " is not taken");
+}
+
+class UnoWordDocument : public WordDocument {
+ public:
+  UnoWordDocument(SessionPtr session, DocumentPtr document)
+      : m_session(std::move(session)), m_document(std::move(document)) {}
+
+  CallResult saveAs(const std::string& path, int format) override {
+    if (format != kWordPdfFormat) return refuseFormat(format);
+    return m_session->exportPdf(*m_document, path, "writer_pdf_Export", "SaveAs");
+  }
+
+  CallResult printOut() override { return m_session->print(*m_document, {}, "PrintOut"); }
+
+  CallResult close(bool saveChanges) override {
+    if (saveChanges) {
+      return CallResult::failure(CallStatus::InvalidArgument, "Close: documents are never saved");
+    }
+    return m_session->close(*m_document, "Close");
+  }
+
+ private:
+  SessionPtr m_session;
+  DocumentPtr m_document;
+};
+
+class UnoWordDocuments : public WordDocuments {
+ public:
+  explicit UnoWordDocuments(SessionPtr session) : m_session(std::move(session)) {}
+
+  Result<std::unique_ptr<WordDocument>> open(const std::string& path) override {
+    Result<std::unique_ptr<WordDocument>> out;
+    auto loaded = m_session->load(path, "com.sun.star.text.TextDocument", "Open");
+    out.call = loaded.call;
+    if (out.ok()) out.value = std::make_unique<UnoWordDocument>(m_session, loaded.value);
+    return out;
+  }
+
+ private:
+  SessionPtr m_session;
+};
+
+class UnoWordApplication : public WordApplication {
+ public:
+  explicit UnoWordApplication(SessionPtr session)
+      : m_session(std::move(session)), m_documents(m_session) {}
+
+  CallResult setVisible(bool visible) override {
+    if (visible) {
+      return CallResult::failure(CallStatus::InvalidArgument, "Visible: Word stays hidden");
+    }
+    return CallResult::success();
+  }
+  WordDocuments& documents() override { return m_documents; }
+  CallResult quit() override { return m_session->quit(); }
+
+ private:
+  SessionPtr m_session;
+  UnoWordDocuments m_documents;
+};
+
+// The options are kept here and applied when the presentation is printed: copies and
+// collation go with the print job, hidden slides and fitting into the office's print
+// settings. The office has no slide frames; FrameSlides is kept and has no effect.
+class UnoPrintOptions : public PowerPointPrintOptions {
+ public:
+  CallResult setNumberOfCopies(int copies) override {
+    if (copies < 1 || copies > 999) {
+      return CallResult::failure(CallStatus::InvalidArgument,
+                                 "NumberOfCopies: " + std::to_string(copies) + " is not taken");
+    }
+    m_copies = copies;
+    return CallResult::success();
+  }
+  CallResult setCollate(bool collate) override { return keep(m_collate, collate); }
+  CallResult setPrintHiddenSlides(bool print) override { return keep(m_printHidden, print); }
+  CallResult setFitToPage(bool fit) override { return keep(m_fitToPage, fit); }
+  CallResult setFrameSlides(bool frame) override { return keep(m_frameSlides, frame); }
+
+  int copies() const { return m_copies; }
+  bool collate() const { return m_collate; }
+  bool printHidden() const { return m_printHidden; }
+  bool fitToPage() const { return m_fitToPage; }
+
+ private:
+  static CallResult keep(bool& field, bool value) {
+    field = value;
+    return CallResult::success();
+  }
+
+  int m_copies = 1;
+  bool m_collate = true;
+  bool m_printHidden = true;
+  bool m_fitToPage = false;
+  bool m_frameSlides = false;
+};
+
+void setConfiguration(const Reference<css::uno::XComponentContext>& context, const char* node,
+                      const char* property, bool value) {
+  const auto provider = css::configuration::theDefaultProvider::get(context);
+  css::beans::NamedValue path("nodepath", Any(rtl::OUString::createFromAscii(node)));
+  const css::uno::Sequence<Any> arguments(&static_cast<const Any&>(Any(path)), 1);
+  const auto access = provider->createInstanceWithArguments(
+      "com.sun.star.configuration.ConfigurationUpdateAccess", arguments);
+  Reference<css::beans::XPropertySet>(access, UNO_QUERY_THROW)
+      ->setPropertyValue(rtl::OUString::createFromAscii(property), Any(value));
+  Reference<css::util::XChangesBatch>(access, UNO_QUERY_THROW)->commitChanges();
+}
+
+class UnoPresentation : public PowerPointPresentation {
+ public:
+  UnoPresentation(SessionPtr session, DocumentPtr document)
+      : m_session(std::move(session)), m_document(std::move(document)) {}
+
+  CallResult saveAs(const std::string& path, int format) override {
+    if (format != kPowerPointPdfFormat) return refuseFormat(format);
+    return m_session->exportPdf(*m_document, path, "impress_pdf_Export", "SaveAs");
+  }
+
+  PowerPointPrintOptions& printOptions() override { return m_options; }
+
+  CallResult printOut() override {
+    if (CallResult state = m_session->usable(*m_document, "PrintOut"); !state.ok()) return state;
+    CallResult configured = m_session->call("PrintOut", CallStatus::Failed, [&] {
+      const auto& context = m_session->context();
+      setConfiguration(context, "/org.openoffice.Office.Impress/Print/Other", "HiddenPage",
+                       m_options.printHidden());
+      setConfiguration(context, "/org.openoffice.Office.Impress/Print/Page", "PageSize",
+                       m_options.fitToPage());
+      return CallResult::success();
+    });
+    if (!configured.ok()) return configured;
+    return m_session->print(
+        *m_document,
+        properties({{"CopyCount", Any(sal_Int16(m_options.copies()))},
+                    {"Collate", Any(m_options.collate())}}),
+        "PrintOut");
+  }
+
+ private:
+  SessionPtr m_session;
+  DocumentPtr m_document;
+  UnoPrintOptions m_options;
+};
+
+class UnoPresentations : public PowerPointPresentations {
+ public:
+  explicit UnoPresentations(SessionPtr session) : m_session(std::move(session)) {}
+
+  // The office of a presentation never shows a window, whatever withWindow says.
+  Result<std::unique_ptr<PowerPointPresentation>> open(const std::string& path,
+                                                       const PresentationOpenArgs&) override {
+    Result<std::unique_ptr<PowerPointPresentation>> out;
+    auto loaded =
+        m_session->load(path, "com.sun.star.presentation.PresentationDocument", "Open");
+    out.call = loaded.call;
+    if (out.ok()) out.value = std::make_unique<UnoPresentation>(m_session, loaded.value);
+    return out;
+  }
+
+ private:
+  SessionPtr m_session;
+};
+
+class UnoPowerPointApplication : public PowerPointApplication {
+ public:
+  explicit UnoPowerPointApplication(SessionPtr session)
+      : m_session(std::move(session)), m_presentations(m_session) {}
+
+  PowerPointPresentations& presentations() override { return m_presentations; }
+
+ private:
+  SessionPtr m_session;
+  UnoPresentations m_presentations;
+};
+
+}  // namespace
+
+std::unique_ptr<WordApplication> makeUnoWord(std::shared_ptr<OfficeSession> session) {
+  return std::make_unique<UnoWordApplication>(std::move(session));
+}
+
+std::unique_ptr<PowerPointApplication> makeUnoPowerPoint(std::shared_ptr<OfficeSession> session) {
+  return std::make_unique<UnoPowerPointApplication>(std::move(session));
+}
+
+}  // namespace edorix::platform::office
