@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "doclist/expand.h"
+#include "doclist/findfiles.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -131,6 +132,21 @@ int main(int argc, char** argv) {
     dedupeAfterDropTimes.push_back(milliseconds([&] { RemoveDuplicateEntries(copy); }));
   }
   const std::size_t droppedEntries = dropped.size();
+
+  // The folder button: three passes with sizes, from one walk that reads them.
+  std::vector<double> folderTimes;
+  std::size_t folderEntries = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    std::vector<std::string> entries;
+    edorix::doclist::SearchCounters counters;
+    folderTimes.push_back(milliseconds([&] {
+      const edorix::doclist::FolderSearch search(tree);
+      for (const std::string& pattern : edorix::doclist::addFolderPatterns()) {
+        search.run(pattern, counters, entries);
+      }
+    }));
+    folderEntries = entries.size();
+  }
   RemoveDuplicateEntries(dropped);
 
   // 100,000 entries: 60,000 distinct documents and 40,000 copies of them, shuffled.
@@ -159,6 +175,8 @@ int main(int argc, char** argv) {
               drop <= 2 * find ? "met" : "MISSED");
   std::printf("  duplicate removal after the drop    %8.1f ms  (%zu entries left)\n",
               median(dedupeAfterDropTimes), dropped.size());
+  std::printf("folder button, three passes, sizes    %8.1f ms  (%zu entries)\n", median(folderTimes),
+              folderEntries);
   std::printf(
       "RemoveDuplicateEntries, %zu entries %8.1f ms  (%zu left; target well under 1000 ms: %s)\n",
       withCopies.size(), dedupe, survivors, dedupe < 250 ? "met" : "MISSED");
