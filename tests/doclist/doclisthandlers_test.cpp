@@ -100,12 +100,11 @@ TEST_F(DocListTest, MovesUpAndDownStopAtTheEndsAndWithoutSelection) {
 TEST_F(DocListTest, ClearEmptiesTheListsButKeepsResultsCountAndHiddenHint) {
   form->show();
   addByDialog({"/d/a.xls"});
-  list("List8")->addItems({"row"});
   list("List3")->addItem("Sheet1");
   list("List4")->addItem("Sheet1");
   click("clear");
   EXPECT_EQ(list("List2")->count() + list("List3")->count() + list("List4")->count(), 0);
-  EXPECT_EQ(items(list("List8")), QStringList({"row"}));
+  EXPECT_EQ(items(list("List8")), QStringList({"早期版本，不判定"}));
   EXPECT_EQ(find<QLineEdit>("Text6")->text(), "共选择了1个文件");
   EXPECT_FALSE(find("Text7")->isVisible());
 }

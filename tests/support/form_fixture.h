@@ -8,6 +8,9 @@
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
+// Readable Qt texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace edorix::test {
 
 // A main window with scripted dialogs and its workspace in a temporary folder.

@@ -1,10 +1,14 @@
 #include "doclist/ui/doclisthandlers.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "doclist/expand.h"
+#include "doclist/findfiles.h"
 #include "doclist/typefilter.h"
 #include "doclist/ui/documentframe.h"
 #include "doclist/ui/folderlists.h"
@@ -30,6 +34,26 @@ QStringList texts(const QListWidget* list) {
   return all;
 }
 
+// The busy pointer for the whole screen while a search runs.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The statistics of a folder-search pass, lines ending in CR LF; the size grouped
+// by three with the user's thousands separator, then "字节".
+QString searchStatistics(const SearchCounters& counters, std::uint64_t size) {
+  QLocale grouped = QLocale::system();  // the C locale would leave the groups out
+  grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return QStringLiteral("查找到的文件数：%1\r\n查找的目录数：%2\r\n文件大小总共为：\r\n%3字节")
+      .arg(counters.files)
+      .arg(counters.folders)
+      .arg(grouped.toString(static_cast<qulonglong>(size)));
+}
+
 }  // namespace
 
 DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop)
@@ -42,6 +66,7 @@ DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop)
       m_list4(control<QListWidget>(form, "List4")),
       m_text7(control<QLabel>(form, "Text7")),
       m_text6(control<QLineEdit>(form, "Text6")),
+      m_text1(control<QLineEdit>(form, "Text1")),
       m_efile(control<QCheckBox>(form, "efile")),
       m_wfile(control<QCheckBox>(form, "wfile")),
       m_command12(control<QPushButton>(form, "Command12")) {
@@ -49,6 +74,9 @@ DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop)
     connect(control<QPushButton>(m_form, name), &QPushButton::clicked, this, handler);
   };
   onClick("addfile", &DocListHandlers::addfile_Click);
+  onClick("addfolder", &DocListHandlers::addfolder_Click);
+  onClick("Command11", &DocListHandlers::Command11_Click);
+  connect(m_list2, &DocumentListBox::filesDropped, this, &DocListHandlers::List2_OLEDragDrop);
   onClick("clear", &DocListHandlers::clear_Click);
   onClick("Command8", &DocListHandlers::Command8_Click);
   onClick("Command9", &DocListHandlers::Command9_Click);
@@ -82,9 +110,70 @@ void DocListHandlers::addfile_Click() {
   const QStringList chosen = m_desktop.chooseFiles(
       m_form, QStringLiteral("（*.xls;*.doc;*.ppt;*.xlsx;*.docx;*.pptx)"), patterns);
   m_list2->addItems(chosen);
-  selectEach(0, m_list2->count() - 1);
+  // Selecting the entries one after the other ends on the last one.
+  m_list2->setCurrentRow(m_list2->count() - 1);
   writeSelectionCount();
   m_text6->setFocus();
+  geshifile();
+}
+
+void DocListHandlers::addfolder_Click() {
+  const QString folder = m_desktop.chooseFolder(m_form);
+  if (folder.isEmpty()) {
+    m_desktop.message(m_form, platform::ui::byLanguage(m_form, QStringLiteral("请选择目录"),
+                                                       QStringLiteral("Please select folder")));
+    return;
+  }
+  {
+    const BusyCursor busy;
+    // The tree is walked once; each pass replays the walk with its own pattern,
+    // which gives the same entries, order and counters as three walks.
+    const FolderSearch search(folder.toStdString());
+    SearchCounters counters;
+    for (const std::string& pattern : addFolderPatterns()) {
+      std::vector<std::string> found;
+      const std::uint64_t size = search.run(pattern, counters, found);
+      appendEntries(found, 0);
+      m_text1->setText(searchStatistics(counters, size));
+    }
+  }
+  m_text6->setFocus();
+  writeSelectionCount();
+  geshifile();
+}
+
+void DocListHandlers::List2_OLEDragDrop(const QStringList& paths) {
+  m_list2->addItems(paths);
+  std::vector<std::string> list = entries();
+  {
+    const BusyCursor busy;
+    ExpandFolderEntries(list, dropPatterns(), ExpandMode::Drop);
+  }
+  // A first entry without any full stop is a dropped folder: it goes.
+  if (!list.empty() && list.front().find('.') == std::string::npos) list.erase(list.begin());
+  RemoveDuplicateEntries(list);
+  replaceEntries(list);
+  // Selecting the entries from the last to the first ends on the first one.
+  if (!list.empty()) m_list2->setCurrentRow(0);
+  writeSelectionCount();
+  geshifile();
+}
+
+void DocListHandlers::Command11_Click() {
+  std::vector<std::string> list = entries();
+  const std::size_t before = list.size();
+  ExpandResult result;
+  {
+    const BusyCursor busy;
+    result = ExpandFolderEntries(list, command11Patterns(), ExpandMode::Command11);
+  }
+  appendEntries(list, before);
+  // The first failure ends the command silently; what was found before it stays.
+  if (!result.completed()) return;
+  RemoveDuplicateEntries(list);
+  replaceEntries(list);
+  if (!list.empty()) m_list2->setCurrentRow(0);
+  writeSelectionCount();
   geshifile();
 }
 
@@ -120,10 +209,23 @@ void DocListHandlers::Dir1_Change() {
   control<FileListBox>(m_form, "File1")->setPath(control<FolderListBox>(m_form, "Dir1")->path());
 }
 
-void DocListHandlers::selectEach(int from, int to) {
-  if (m_list2->count() == 0) return;
-  const int step = from <= to ? 1 : -1;
-  for (int i = from; i != to + step; i += step) m_list2->setCurrentRow(i);
+std::vector<std::string> DocListHandlers::entries() const {
+  std::vector<std::string> list;
+  list.reserve(m_list2->count());
+  for (int i = 0; i < m_list2->count(); ++i) list.push_back(m_list2->item(i)->text().toStdString());
+  return list;
+}
+
+void DocListHandlers::appendEntries(const std::vector<std::string>& list, std::size_t from) {
+  QStringList added;
+  added.reserve(static_cast<qsizetype>(list.size() - std::min(from, list.size())));
+  for (std::size_t i = from; i < list.size(); ++i) added << QString::fromStdString(list[i]);
+  m_list2->addItems(added);
+}
+
+void DocListHandlers::replaceEntries(const std::vector<std::string>& list) {
+  m_list2->clear();
+  appendEntries(list, 0);
 }
 
 void DocListHandlers::writeSelectionCount() {

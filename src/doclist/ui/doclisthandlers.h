@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -31,6 +34,10 @@ class DocListHandlers : public QObject {
   void geshifile();
 
   void addfile_Click();
+  void addfolder_Click();
+  // The drop handler of `List2`: `paths` in the order of the drag source.
+  void List2_OLEDragDrop(const QStringList& paths);
+  void Command11_Click();
   void clear_Click();
   void Command8_Click();
   void Command9_Click();
@@ -38,7 +45,9 @@ class DocListHandlers : public QObject {
   void Dir1_Change();
 
  private:
-  void selectEach(int from, int to);
+  std::vector<std::string> entries() const;
+  void appendEntries(const std::vector<std::string>& list, std::size_t from);
+  void replaceEntries(const std::vector<std::string>& list);
   void writeSelectionCount();
 
   QWidget* m_form;
@@ -49,6 +58,7 @@ class DocListHandlers : public QObject {
   QListWidget* m_list4;
   QLabel* m_text7;
   QLineEdit* m_text6;
+  QLineEdit* m_text1;
   QCheckBox* m_efile;
   QCheckBox* m_wfile;
   QPushButton* m_command12;

@@ -1,0 +1,137 @@
+// Adding by folder search, by drop onto the list and by the folder expansion
+// command, as the window shows it.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QLocale>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+#include "support/form_fixture.h"
+
+namespace edorix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FolderDropTest : public FormTest {
+ protected:
+  FolderDropTest() {
+    QObject::connect(find<QPushButton>("Command12"), &QPushButton::clicked,
+                     [this] { ++detectionRuns; });
+  }
+  std::string file(const std::string& relative, const std::string& bytes = "x") {
+    writeFile(m_temp / relative, bytes);
+    return m_temp / relative;
+  }
+  void dropOnList(const std::vector<std::string>& paths) {
+    QList<QUrl> urls;
+    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    QMimeData data;
+    data.setUrls(urls);
+    QWidget* viewport = list("List2")->viewport();
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+  }
+  QString text(const char* name) const { return find<QLineEdit>(name)->text(); }
+  QString under(const std::string& relative) const { return QString::fromStdString(m_temp / relative); }
+  int detectionRuns = 0;
+};
+
+TEST_F(FolderDropTest, FolderButtonSearchesThreePassesAndWritesStatistics) {
+  file("data/a.xls", std::string(1500, 'a'));
+  file("data/sub/b.doc", std::string(2500, 'b'));
+  file("data/sub/c.ppt", std::string(1234, 'c'));
+  desktop().setNextFolder(under("data"));
+  click("addfolder");
+  // The .ppt is found by the third pass and removed by the type filter.
+  EXPECT_EQ(items(list("List2")), QStringList({under("data/a.xls"), under("data/sub/b.doc")}));
+  // The size is that of the last pass, grouped by three with the locale's separator.
+  EXPECT_EQ(text("Text1"), QStringLiteral("查找到的文件数：3\r\n查找的目录数：3\r\n文件大小总共为：\r\n1") +
+                               QLocale::system().groupSeparator() + QStringLiteral("234字节"));
+  EXPECT_EQ(text("Text6"), "共选择了3个文件");
+  EXPECT_EQ(form->focusWidget(), find("Text6"));
+  EXPECT_EQ(detectionRuns, 1);
+}
+
+TEST_F(FolderDropTest, CancelledFolderChoiceOnlyTellsTheUser) {
+  click("eng");
+  click("addfolder");
+  EXPECT_EQ(desktop().messages, QStringList({"Please select folder"}));
+  EXPECT_EQ(text("Text6"), "");
+  EXPECT_EQ(detectionRuns, 0);
+  click("chi");
+  click("addfolder");
+  EXPECT_EQ(desktop().messages.last(), "请选择目录");
+}
+
+TEST_F(FolderDropTest, DroppedFilesStayInDragOrder) {
+  const std::string x = file("a/x.xls"), y = file("a/y.docx");
+  dropOnList({x, y});
+  EXPECT_EQ(items(list("List2")), QStringList({under("a/x.xls"), under("a/y.docx")}));
+  EXPECT_EQ(text("Text6"), "共选择了2个文件");
+  EXPECT_EQ(list("List2")->currentRow(), 0);
+  EXPECT_EQ(detectionRuns, 1);
+}
+
+TEST_F(FolderDropTest, DroppedFolderIsSearchedRemovedAtIndexZeroAndDeduplicated) {
+  file("data/a.xls");
+  file("data/b.xlsx");
+  dropOnList({m_temp / "data"});
+  EXPECT_EQ(items(list("List2")), QStringList({under("data/a.xls"), under("data/b.xlsx")}));
+  EXPECT_EQ(text("Text6"), "共选择了2个文件");
+}
+
+TEST_F(FolderDropTest, DroppingAFileAlreadyListedLeavesTheEarlierEntry) {
+  const std::string x = file("a/x.xls"), y = file("a/y.docx");
+  dropOnList({x, y});
+  dropOnList({y});
+  EXPECT_EQ(items(list("List2")), QStringList({under("a/x.xls"), under("a/y.docx")}));
+}
+
+TEST_F(FolderDropTest, NamesWithBlanksQuotesSignsAndChineseArriveUnchanged) {
+  const std::vector<std::string> names = {"a/my book.xls", "a/it's \"q\".docx", "a/$HOME & co.xls",
+                                          "a/报告 2024.docx"};
+  std::vector<std::string> paths;
+  QStringList expected;
+  for (const auto& name : names) {
+    paths.push_back(file(name));
+    expected << under(name);
+  }
+  dropOnList(paths);
+  EXPECT_EQ(items(list("List2")), expected);
+}
+
+TEST_F(FolderDropTest, Command11ExpandsFoldersAndTheFolderEntryWaitsForTheFilter) {
+  file("data/a.xls");
+  file("docs/b.docx");
+  list("List2")->addItems({under("x.xls"), under("data"), under("docs")});
+  click("Command11");
+  // "docs" contains "doc" and so survives the type filter; "data" does not.
+  EXPECT_EQ(items(list("List2")),
+            QStringList({under("x.xls"), under("docs"), under("docs/b.docx"), under("data/a.xls")}));
+  EXPECT_EQ(text("Text6"), "共选择了5个文件");
+  EXPECT_EQ(detectionRuns, 1);
+}
+
+TEST_F(FolderDropTest, Command11StopsSilentlyAtAnEntryShorterThanFourCharacters) {
+  file("data/a.xls");
+  list("List2")->addItems({"ab", under("data")});
+  click("Command11");
+  // The later folder was searched first; then the short entry ended the command.
+  EXPECT_EQ(items(list("List2")), QStringList({"ab", under("data"), under("data/a.xls")}));
+  EXPECT_EQ(text("Text6"), "");
+  EXPECT_EQ(detectionRuns, 0);
+}
+
+}  // namespace
+}  // namespace edorix::test
