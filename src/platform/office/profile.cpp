@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace edorix::platform::office {
@@ -19,14 +20,30 @@ std::string item(const char* path, const char* prop, const char* value) {
          "\" oor:op=\"fuse\"><value>" + value + "</value></prop></item>\n";
 }
 
+// The office's version ("7.4"), as its shared configuration states it; empty when unknown.
+std::string officeVersion(const std::string& programFolder) {
+  std::ifstream in(programFolder + "/../share/registry/main.xcd", std::ios::binary);
+  const std::string xcd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto prop = xcd.find("<prop oor:name=\"ooSetupVersion\">");
+  const auto begin = xcd.find("<value>", prop);
+  const auto end = xcd.find("</value>", begin);
+  if (prop == std::string::npos || begin == std::string::npos || end == std::string::npos) return {};
+  return xcd.substr(begin + 7, end - begin - 7);
+}
+
 // The settings an office of Edorix starts with. A hidden office never locks, backs up,
-// auto-saves or runs macros, and prints only the active sheet of a workbook.
-std::string configuration(bool hidden) {
+// auto-saves or runs macros, and prints only the active sheet of a workbook. Marking
+// the profile as already used by this version spares every new profile the office's
+// graphics self-test of several seconds.
+std::string configuration(const std::string& programFolder, bool hidden) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
       "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  if (const std::string version = officeVersion(programFolder); !version.empty()) {
+    xml += item("/org.openoffice.Setup/Product", "ooSetupLastVersion", version.c_str());
+  }
   xml += item("/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false");
   xml += item("/org.openoffice.Office.Common/Misc", "FirstRun", "false");
   xml += item("/org.openoffice.Office.Recovery/AutoSave", "Enabled", "false");
@@ -43,7 +60,8 @@ std::string configuration(bool hidden) {
   return xml;
 }
 
-bool prepare(const std::string& folder, bool hidden, std::string* error) {
+bool prepare(const std::string& folder, const std::string& programFolder, bool hidden,
+             std::string* error) {
   std::error_code ec;
   fs::create_directories(folder + "/user", ec);
   if (ec) {
@@ -53,7 +71,7 @@ bool prepare(const std::string& folder, bool hidden, std::string* error) {
   const std::string file = folder + "/user/registrymodifications.xcu";
   if (fs::exists(file, ec)) return true;
   std::ofstream out(file, std::ios::binary);
-  out << configuration(hidden);
+  out << configuration(programFolder, hidden);
   if (!out.flush()) {
     *error = "cannot write " + file;
     return false;
@@ -63,11 +81,13 @@ bool prepare(const std::string& folder, bool hidden, std::string* error) {
 
 }  // namespace
 
-HiddenProfile::HiddenProfile(std::string path, int lockFd)
-    : m_path(std::move(path)), m_lockFd(lockFd) {}
+HiddenProfile::HiddenProfile(std::string path, std::string programFolder, int lockFd)
+    : m_path(std::move(path)), m_programFolder(std::move(programFolder)), m_lockFd(lockFd) {}
 
 HiddenProfile::HiddenProfile(HiddenProfile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_lockFd(other.m_lockFd) {
+    : m_path(std::move(other.m_path)),
+      m_programFolder(std::move(other.m_programFolder)),
+      m_lockFd(other.m_lockFd) {
   other.m_lockFd = -1;
 }
 
@@ -75,6 +95,7 @@ HiddenProfile& HiddenProfile::operator=(HiddenProfile&& other) noexcept {
   if (this != &other) {
     if (m_lockFd >= 0) close(m_lockFd);
     m_path = std::move(other.m_path);
+    m_programFolder = std::move(other.m_programFolder);
     m_lockFd = other.m_lockFd;
     other.m_lockFd = -1;
   }
@@ -86,6 +107,7 @@ HiddenProfile::~HiddenProfile() {
 }
 
 std::optional<HiddenProfile> HiddenProfile::acquire(const std::string& root,
+                                                    const std::string& programFolder,
                                                     std::string* error) {
   std::error_code ec;
   fs::create_directories(root, ec);
@@ -100,8 +122,8 @@ std::optional<HiddenProfile> HiddenProfile::acquire(const std::string& root,
       close(fd);
       continue;
     }
-    HiddenProfile profile(path, fd);
-    if (!prepare(path, true, error)) return std::nullopt;
+    HiddenProfile profile(path, programFolder, fd);
+    if (!prepare(path, programFolder, true, error)) return std::nullopt;
     return profile;
   }
   *error = "every office profile in " + root + " is in use";
@@ -112,12 +134,13 @@ void HiddenProfile::reset() {
   std::error_code ec;
   fs::remove_all(m_path, ec);
   std::string ignored;
-  prepare(m_path, true, &ignored);
+  prepare(m_path, m_programFolder, true, &ignored);
 }
 
-std::optional<std::string> visibleProfile(const std::string& root, std::string* error) {
+std::optional<std::string> visibleProfile(const std::string& root,
+                                          const std::string& programFolder, std::string* error) {
   const std::string path = root + "/visible";
-  if (!prepare(path, false, error)) return std::nullopt;
+  if (!prepare(path, programFolder, false, error)) return std::nullopt;
   return path;
 }
 

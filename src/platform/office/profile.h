@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-// Private office profiles below a root folder (by default in the user's cache).
+// Private office profiles below a root folder (by default in the user's cache), each
+// configured for the office of `programFolder` when it is new.
 namespace edorix::platform::office {
 
 // A profile for a hidden office, held for as long as the object lives: <root>/hidden-<n>,
@@ -13,7 +14,9 @@ class HiddenProfile {
  public:
   // The first free slot, created and configured when new; nullopt and *error when
   // the root cannot be written.
-  static std::optional<HiddenProfile> acquire(const std::string& root, std::string* error);
+  static std::optional<HiddenProfile> acquire(const std::string& root,
+                                              const std::string& programFolder,
+                                              std::string* error);
   HiddenProfile(HiddenProfile&& other) noexcept;
   HiddenProfile& operator=(HiddenProfile&& other) noexcept;
   ~HiddenProfile();
@@ -24,14 +27,16 @@ class HiddenProfile {
   void reset();
 
  private:
-  HiddenProfile(std::string path, int lockFd);
+  HiddenProfile(std::string path, std::string programFolder, int lockFd);
   std::string m_path;
+  std::string m_programFolder;
   int m_lockFd = -1;
 };
 
 // The profile of visible offices, <root>/visible, configured when new. Visible offices
 // share it on purpose: a second start hands its document to the running office.
-std::optional<std::string> visibleProfile(const std::string& root, std::string* error);
+std::optional<std::string> visibleProfile(const std::string& root,
+                                          const std::string& programFolder, std::string* error);
 
 // file:// URL of an absolute local path, with the characters a URL cannot hold escaped.
 std::string fileUrl(const std::string& path);

@@ -136,7 +136,7 @@ CallResult OfficeSession::startHidden() {
     return CallResult::failure(CallStatus::Unavailable, "no office program at " + office);
   }
   std::string error;
-  if (!m_profile) m_profile = HiddenProfile::acquire(m_settings.profileRoot, &error);
+  if (!m_profile) m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
   const std::string pipe = uniquePipeName("hidden");
   const std::vector<std::string> argv{
@@ -167,7 +167,7 @@ CallResult OfficeSession::startVisible() {
     return CallResult::failure(CallStatus::Unavailable, "no office program at " + office);
   }
   std::string error;
-  const auto profile = visibleProfile(m_settings.profileRoot, &error);
+  const auto profile = visibleProfile(m_settings.profileRoot, m_settings.programFolder, &error);
   if (!profile) return CallResult::failure(CallStatus::Unavailable, error);
   // One pipe per visible profile: a visible office already running is used as it is,
   // and a second start hands its request (the pipe included) to the running one.
