@@ -1,0 +1,116 @@
+// edorix-scan: runs the real main window off-screen, hands it paths the way a
+// drop, the file dialog or the folder button would, and prints what the lists
+// hold afterwards.
+//
+//   edorix-scan [--drop | --files | --folder] [--workspace DIR] PATH...
+//
+// Output, tab-separated, in list order:
+//   L <index> <DocumentList entry>     R <index> <DetectionResults row>
+//   C <text of Text6>                  T <text of Text1, CR as \r and LF as \n>
+// and on standard error "elapsed_ms <number>": the operation alone, from the
+// hand-over of the paths to the end of the detection run.
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+
+#include "app/ui/form1.h"
+#include "doclist/ui/doclisthandlers.h"
+#include "platform/ui/desktop.h"
+
+namespace {
+
+enum class Mode { Drop, Files, Folder };
+
+// Answers the file dialog and the folder chooser with the paths of the command
+// line; messages go to standard error.
+class ScanDesktop : public edorix::platform::ui::Desktop {
+ public:
+  QStringList files;
+  std::deque<QString> folders;
+
+  QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override {
+    return std::exchange(files, {});
+  }
+  QString chooseFolder(QWidget*) override {
+    if (folders.empty()) return {};
+    QString folder = folders.front();
+    folders.pop_front();
+    return folder;
+  }
+  void message(QWidget*, const QString& text, const QString&) override {
+    std::cerr << "message\t" << text.toStdString() << '\n';
+  }
+  void openUrl(const QUrl&) override {}
+};
+
+void printList(const char* tag, const QListWidget* list) {
+  for (int i = 0; i < list->count(); ++i)
+    std::cout << tag << '\t' << i << '\t' << list->item(i)->text().toStdString() << '\n';
+}
+
+int usage() {
+  std::cerr << "usage: edorix-scan [--drop | --files | --folder] [--workspace DIR] PATH...\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Mode mode = Mode::Drop;
+  std::string workspace;
+  QStringList paths;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--drop") mode = Mode::Drop;
+    else if (arg == "--files") mode = Mode::Files;
+    else if (arg == "--folder") mode = Mode::Folder;
+    else if (arg == "--workspace" && i + 1 < argc) workspace = argv[++i];
+    else if (arg == "--help" || arg == "-h") return usage();
+    else paths << QString::fromLocal8Bit(argv[i]);
+  }
+  if (paths.isEmpty()) return usage();
+
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  auto desktopOwner = std::make_unique<ScanDesktop>();
+  ScanDesktop& desktop = *desktopOwner;
+  edorix::app::ui::Form1Settings settings;
+  settings.workspaceRoot = workspace;
+  edorix::app::ui::Form1 form(std::move(desktopOwner), settings);
+  auto* text6 = form.findChild<QLineEdit*>("Text6");
+  auto* text1 = form.findChild<QLineEdit*>("Text1");
+
+  const auto start = std::chrono::steady_clock::now();
+  switch (mode) {
+    case Mode::Drop:
+      form.docList().List2_OLEDragDrop(paths);
+      break;
+    case Mode::Files:
+      desktop.files = paths;
+      form.findChild<QPushButton*>("addfile")->click();
+      break;
+    case Mode::Folder:
+      for (const QString& folder : paths) {
+        desktop.folders.push_back(folder);
+        form.findChild<QPushButton*>("addfolder")->click();
+      }
+      break;
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  printList("L", form.findChild<QListWidget*>("List2"));
+  printList("R", form.findChild<QListWidget*>("List8"));
+  std::cout << "C\t" << text6->text().toStdString() << '\n';
+  QString summary = text1->text();
+  summary.replace('\r', QStringLiteral("\\r")).replace('\n', QStringLiteral("\\n"));
+  std::cout << "T\t" << summary.toStdString() << '\n';
+  std::cerr << "elapsed_ms\t"
+            << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
+  return 0;
+}
