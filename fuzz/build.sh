@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, ASan and UBSan into fuzz/out/ (or $1).
+# Kept apart from the project's g++ build and from ctest. Debian's shared
+# libraries are not instrumented, so the detection sources are compiled in here;
+# minizip, zlib and pugixml are linked from the system.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+src="$here/../src"
+out="${1:-$here/out}"
+mkdir -p "$out"
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
+       -fno-sanitize-recover=undefined -I"$src")
+common=("$src/detect/unzip.cpp" "$src/detect/workspace.cpp" "$src/platform/paths.cpp")
+xml=("$src/detect/xml_document.cpp" "$src/detect/metadata.cpp" "$src/detect/classify.cpp")
+clang++ "${flags[@]}" "$here/fuzz_unzip.cpp" "${common[@]}" -o "$out/fuzz_unzip" -lminizip -lz
+clang++ "${flags[@]}" "$here/fuzz_metadata.cpp" "${xml[@]}" -o "$out/fuzz_metadata" \
+  -l:libpugixml.a
+echo "built $out/fuzz_unzip $out/fuzz_metadata"

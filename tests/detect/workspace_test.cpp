@@ -1,0 +1,167 @@
+#include "detect/workspace.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace edorix::detect;
+using edorix::test::readFile;
+using edorix::test::TempDir;
+using edorix::test::writeFile;
+
+TEST(TempWorkspace, FivePathsBelowTheRootInOneLetterCase) {
+  const TempWorkspace ws("/home/u/.cache/Tarnwellsoft/edorixtemp");
+  EXPECT_EQ(ws.workFolder(), "/home/u/.cache/Tarnwellsoft/edorixtemp");
+  EXPECT_EQ(ws.packageCopy(), "/home/u/.cache/Tarnwellsoft/edorixtemp/twaa.zip");
+  EXPECT_EQ(ws.unpackFolder(), "/home/u/.cache/Tarnwellsoft/edorixtemp/twaa");
+  EXPECT_EQ(ws.metadataFolder(), "/home/u/.cache/Tarnwellsoft/edorixtemp/twaa/docProps");
+  EXPECT_EQ(ws.metadataFile(), "/home/u/.cache/Tarnwellsoft/edorixtemp/twaa/docProps/app.xml");
+}
+
+// Emptying removes read-only items and deletes links as links: what they point
+// to outside the folder stays untouched. The folder itself remains.
+TEST(RemoveDir, EmptiesTheFolderWithoutFollowingLinksOut) {
+  TempDir dir;
+  writeFile(dir / "outside/keep.txt", "keep");
+  writeFile(dir / "twaa/readonly.txt", "r");
+  writeFile(dir / "twaa/locked/inner/deep.xml", "d");
+  writeFile(dir / "twaa/sealed/hidden.xml", "h");
+  fs::create_symlink(dir / "outside", dir / "twaa/folderlink");
+  fs::create_symlink(dir / "outside/keep.txt", dir / "twaa/filelink");
+  fs::create_symlink(dir / "nowhere", dir / "twaa/dangling");
+  ::chmod((dir / "twaa/readonly.txt").c_str(), 0400);
+  ::chmod((dir / "twaa/locked/inner").c_str(), 0500);
+  ::chmod((dir / "twaa/locked").c_str(), 0500);
+  ::chmod((dir / "twaa/sealed").c_str(), 0);
+
+  RemoveDir(dir / "twaa");
+
+  EXPECT_TRUE(fs::is_directory(dir / "twaa"));
+  EXPECT_TRUE(fs::is_empty(dir / "twaa"));
+  EXPECT_EQ(readFile(dir / "outside/keep.txt"), "keep");
+}
+
+// A link standing in for the folder itself is not followed either; a missing
+// folder is left alone.
+TEST(RemoveDir, LeavesALinkAtTheFolderAndAMissingFolderAlone) {
+  TempDir dir;
+  writeFile(dir / "outside/keep.txt", "keep");
+  fs::create_symlink(dir / "outside", dir / "twaa");
+  RemoveDir(dir / "twaa");
+  RemoveDir(dir / "missing");
+  EXPECT_EQ(readFile(dir / "outside/keep.txt"), "keep");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(KillPath, DeletesFilesFoldersAndLinksButNotTheirTargets) {
+  TempDir dir;
+  writeFile(dir / "twaa.zip", "zip");
+  ::chmod((dir / "twaa.zip").c_str(), 0400);
+  writeFile(dir / "tree/sub/file", "f");
+  ::chmod((dir / "tree/sub").c_str(), 0500);
+  writeFile(dir / "target/keep.txt", "keep");
+  fs::create_symlink(dir / "target", dir / "link");
+
+  EXPECT_TRUE(KillPath(dir / "twaa.zip"));
+  EXPECT_TRUE(KillPath(dir / "tree"));
+  EXPECT_TRUE(KillPath(dir / "link"));
+  EXPECT_FALSE(KillPath(dir / "nothing"));
+  EXPECT_FALSE(KillPath(""));
+
+  EXPECT_EQ(edorix::test::readFile(dir / "target/keep.txt"), "keep");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"target"});
+}
+
+TEST(FolderExists, TrueForFilesAndFolders) {
+  TempDir dir;
+  writeFile(dir / "twaa.zip", "zip");
+  EXPECT_TRUE(folderExists(dir / "twaa.zip"));
+  EXPECT_TRUE(folderExists(dir.path()));
+  EXPECT_FALSE(folderExists(dir / "missing"));
+  EXPECT_FALSE(folderExists(""));
+}
+
+TEST(CreateWorkFolder, CreatesMissingParents) {
+  TempDir dir;
+  EXPECT_TRUE(createWorkFolder(dir / "cache/Tarnwellsoft/edorixtemp"));
+  EXPECT_TRUE(fs::is_directory(dir / "cache/Tarnwellsoft/edorixtemp"));
+  EXPECT_TRUE(createWorkFolder(dir / "cache/Tarnwellsoft/edorixtemp"));  // already there
+}
+
+// The package copy replaces what is at the target, never writing through a link
+// there, and leaves no target when the source cannot be copied.
+TEST(CopyReplacing, ReplacesTheTargetAndNeverWritesThroughALink) {
+  TempDir dir;
+  writeFile(dir / "doc.docx", "document");
+  writeFile(dir / "old.zip", "older and longer");
+  writeFile(dir / "victim.txt", "precious");
+  fs::create_symlink(dir / "victim.txt", dir / "link.zip");
+
+  EXPECT_TRUE(copyReplacing(dir / "doc.docx", dir / "old.zip"));
+  EXPECT_TRUE(copyReplacing(dir / "doc.docx", dir / "link.zip"));
+
+  EXPECT_EQ(readFile(dir / "old.zip"), "document");
+  EXPECT_FALSE(fs::is_symlink(dir / "link.zip"));
+  EXPECT_EQ(readFile(dir / "link.zip"), "document");
+  EXPECT_EQ(readFile(dir / "victim.txt"), "precious");
+  EXPECT_EQ(readFile(dir / "doc.docx"), "document");
+}
+
+// A missing source, a folder or a named pipe (which must not block the run) is
+// not copied.
+TEST(CopyReplacing, FailsWithoutATargetWhenTheSourceIsNoRegularFile) {
+  TempDir dir;
+  fs::create_directories(dir / "folder.docx");
+  ASSERT_EQ(::mkfifo((dir / "pipe.docx").c_str(), 0600), 0);
+  for (const char* source : {"missing.docx", "folder.docx", "pipe.docx"}) {
+    EXPECT_FALSE(copyReplacing(dir / source, dir / "twaa.zip")) << source;
+    EXPECT_FALSE(fs::exists(dir / "twaa.zip")) << source;
+  }
+}
+
+TEST(WorkspaceLock, OneHolderAtATimeWithinAProcess) {
+  TempDir dir;
+  auto first = WorkspaceLock::tryAcquire(dir / "edorixtemp");
+  ASSERT_TRUE(first.has_value());  // the WorkFolder is created on the way
+  EXPECT_FALSE(WorkspaceLock::tryAcquire(dir / "edorixtemp").has_value());
+  first.reset();
+  EXPECT_TRUE(WorkspaceLock::tryAcquire(dir / "edorixtemp").has_value());
+}
+
+// Another process holding the lock keeps this one out until it dies; a crashed
+// holder never blocks for ever, because the kernel drops its lock.
+TEST(WorkspaceLock, HeldByAnotherProcessUntilItDies) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // glibc keeps malloc usable in the child of a fork
+    const auto lock = WorkspaceLock::tryAcquire(dir.path());
+    const char ok = lock ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(ok, 'y');
+
+  EXPECT_FALSE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+}
