@@ -1,5 +1,6 @@
 // Adding documents by dialog, geshifile's effects on the window, and list editing.
 #include <QCheckBox>
+#include <gmock/gmock.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +119,26 @@ TEST_F(DocListTest, SelectingAnEntrySelectsTheResultRowOfTheSameIndex) {
   EXPECT_EQ(list("List8")->currentRow(), 1);
   list("List2")->setCurrentRow(0);
   EXPECT_EQ(list("List8")->currentRow(), 0);
+}
+
+TEST_F(DocListTest, DoubleClickOpensOnlyWorkbooksInAVisibleSpreadsheetWindow) {
+  office().addWorkbook("/d/book.xlsx", {{"Sheet1"}});
+  for (const char* entry : {"/d/letter.doc", "/d/BOOK.Xls", "/d/book.xlsx"}) {
+    setList({entry}, 0);
+    emit list("List2")->itemDoubleClicked(list("List2")->item(0));
+  }
+  using testing::ElementsAre;
+  EXPECT_THAT(office().calls(), ElementsAre("create excel.application", "Excel.Visible=true",
+                                            "Workbooks.Open /d/book.xlsx updatelinks=false"));
+  EXPECT_EQ(list("List2")->currentRow(), 0);
+  EXPECT_TRUE(desktop().messages.isEmpty());
+}
+
+TEST_F(DocListTest, AWorkbookThatDoesNotOpenIsReportedAndTheWindowGoesOn) {
+  setList({"/d/missing.xls"}, 0);
+  emit list("List2")->itemDoubleClicked(list("List2")->item(0));
+  ASSERT_EQ(desktop().messages.size(), 1);
+  EXPECT_TRUE(desktop().messages.front().contains("/d/missing.xls"));
 }
 
 TEST_F(DocListTest, Dir1ChangeShowsItsFolderInFile1) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/form1.h"
+#include "support/fake_office.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
@@ -19,10 +20,12 @@ class FormTest : public ::testing::Test {
   FormTest() {
     auto desktop = std::make_unique<ScriptedDesktop>();
     m_desktop = desktop.get();
+    auto office = std::make_unique<FakeOffice>();
+    m_office = office.get();
     app::ui::Form1Settings settings;
     settings.workspaceRoot = m_temp / "workspace";
     settings.programFolder = m_temp / "program";
-    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings);
+    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings, std::move(office));
   }
 
   template <class T = QWidget>
@@ -34,6 +37,7 @@ class FormTest : public ::testing::Test {
   QListWidget* list(const char* name) const { return find<QListWidget>(name); }
   void click(const char* name) const { find<QAbstractButton>(name)->click(); }
   ScriptedDesktop& desktop() const { return *m_desktop; }
+  FakeOffice& office() const { return *m_office; }
 
   // The texts of a list box, in order.
   static QStringList items(const QListWidget* list) {
@@ -47,6 +51,7 @@ class FormTest : public ::testing::Test {
 
  private:
   ScriptedDesktop* m_desktop = nullptr;
+  FakeOffice* m_office = nullptr;
 };
 
 }  // namespace edorix::test

@@ -17,6 +17,7 @@
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "doclist/ui/documentframe.h"
+#include "platform/office/libreoffice.h"
 #include "platform/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
@@ -29,8 +30,12 @@ using platform::ui::control;
 using platform::ui::placeTwips;
 using platform::ui::px;
 
-Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings)
-    : m_desktop(std::move(desktop)), m_settings(std::move(settings)) {
+Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
+             std::unique_ptr<platform::office::AutomationFactory> automation)
+    : m_desktop(std::move(desktop)),
+      m_automation(automation ? std::move(automation)
+                              : platform::office::createLibreOfficeAutomation()),
+      m_settings(std::move(settings)) {
   setObjectName(QStringLiteral("Form1"));
   if (m_settings.workspaceRoot.empty()) m_settings.workspaceRoot = platform::workspaceRoot();
   if (m_settings.programFolder.empty()) m_settings.programFolder = platform::programFolder();
@@ -63,7 +68,7 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   buildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  m_docList = new doclist::ui::DocListHandlers(this, *m_desktop);
+  m_docList = new doclist::ui::DocListHandlers(this, *m_desktop, *m_automation);
   m_detection = new detect::ui::DetectionHandlers(this, m_settings.workspaceRoot);
   startUp();
 }

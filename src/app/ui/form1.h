@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/captions.h"
+#include "platform/office/automation.h"
 
 namespace edorix::platform::ui {
 class Desktop;
@@ -35,7 +36,9 @@ struct Form1Settings {
 class Form1 : public QMainWindow {
   Q_OBJECT
  public:
-  explicit Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings = {});
+  // `automation` opens workbooks for the user; none: LibreOffice.
+  explicit Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings = {},
+                 std::unique_ptr<platform::office::AutomationFactory> automation = nullptr);
   ~Form1() override;
 
   // The never-shown container of the internal and print-option controls.
@@ -64,6 +67,7 @@ class Form1 : public QMainWindow {
   void startUp();
 
   std::unique_ptr<platform::ui::Desktop> m_desktop;
+  std::unique_ptr<platform::office::AutomationFactory> m_automation;
   Form1Settings m_settings;
   QWidget* m_hiddenPanel = nullptr;
   doclist::ui::DocListHandlers* m_docList = nullptr;

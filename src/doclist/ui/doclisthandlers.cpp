@@ -12,6 +12,7 @@
 #include "doclist/typefilter.h"
 #include "doclist/ui/documentframe.h"
 #include "doclist/ui/folderlists.h"
+#include "platform/office/automation.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 
@@ -56,10 +57,12 @@ QString searchStatistics(const SearchCounters& counters, std::uint64_t size) {
 
 }  // namespace
 
-DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop)
+DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop,
+                                 platform::office::AutomationFactory& automation)
     : QObject(form),
       m_form(form),
       m_desktop(desktop),
+      m_automation(automation),
       m_list2(control<DocumentListBox>(form, "List2")),
       m_list8(control<QListWidget>(form, "List8")),
       m_list3(control<QListWidget>(form, "List3")),
@@ -84,6 +87,7 @@ DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop)
   // that is already selected.
   connect(m_list2, &QListWidget::currentRowChanged, this, &DocListHandlers::List2_Click);
   connect(m_list2, &QListWidget::itemClicked, this, &DocListHandlers::List2_Click);
+  connect(m_list2, &QListWidget::itemDoubleClicked, this, &DocListHandlers::List2_DblClick);
   connect(control<FolderListBox>(form, "Dir1"), &FolderListBox::changed, this,
           &DocListHandlers::Dir1_Change);
 }
@@ -203,6 +207,35 @@ void DocListHandlers::List2_Click() {
   const int row = m_list2->currentRow();
   // A row the results do not have cannot be selected; the attempt is ignored.
   if (row < m_list8->count()) m_list8->setCurrentRow(row);
+}
+
+void DocListHandlers::List2_DblClick() {
+  const int selected = m_list2->currentRow();
+  if (selected < 0) return;
+  const QString path = m_list2->item(selected)->text();
+  if (!path.contains(QStringLiteral(".XLS")) && !path.contains(QStringLiteral(".xls"))) return;
+
+  // The spreadsheet window stays with the user: neither the application nor the
+  // workbook is kept, closed or quit here.
+  namespace office = platform::office;
+  office::CallResult failure;
+  auto excel = m_automation.createExcel("excel.application");
+  if (!excel.ok()) {
+    failure = excel.call;
+  } else if (const office::CallResult shown = excel.value->setVisible(true); !shown.ok()) {
+    failure = shown;
+  } else {
+    m_list2->setCurrentRow(selected);
+    office::WorkbookOpenArgs args;
+    args.updateLinks = false;
+    const auto opened = excel.value->workbooks().open(path.toStdString(), args);
+    m_list2->setCurrentRow(selected);
+    failure = opened.call;
+  }
+  if (!failure.ok())
+    m_desktop.message(m_form, platform::ui::byLanguage(
+                                  m_form, QStringLiteral("无法在电子表格程序中打开：\n") + path,
+                                  QStringLiteral("Could not open in the spreadsheet program:\n") + path));
 }
 
 void DocListHandlers::Dir1_Change() {

@@ -16,6 +16,9 @@ class QWidget;
 namespace edorix::platform::ui {
 class Desktop;
 }
+namespace edorix::platform::office {
+class AutomationFactory;
+}
 
 namespace edorix::doclist::ui {
 
@@ -26,8 +29,10 @@ class DocumentListBox;
 class DocListHandlers : public QObject {
   Q_OBJECT
  public:
-  // Finds its controls below `form` by name and connects their events.
-  DocListHandlers(QWidget* form, platform::ui::Desktop& desktop);
+  // Finds its controls below `form` by name and connects their events; workbooks
+  // are opened for the user through `automation`.
+  DocListHandlers(QWidget* form, platform::ui::Desktop& desktop,
+                  platform::office::AutomationFactory& automation);
 
   // Ends every addition: hides the hint, applies the type filter, removes
   // duplicate worksheet names and runs the detection pass (`Command12`).
@@ -42,6 +47,8 @@ class DocListHandlers : public QObject {
   void Command8_Click();
   void Command9_Click();
   void List2_Click();
+  // Opens the selected workbook in a visible spreadsheet window for the user.
+  void List2_DblClick();
   void Dir1_Change();
 
  private:
@@ -52,6 +59,7 @@ class DocListHandlers : public QObject {
 
   QWidget* m_form;
   platform::ui::Desktop& m_desktop;
+  platform::office::AutomationFactory& m_automation;
   DocumentListBox* m_list2;
   QListWidget* m_list8;
   QListWidget* m_list3;
