@@ -5,6 +5,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/sheet/XPrintAreas.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -288,7 +289,11 @@ class UnoWorkbook : public ExcelWorkbook {
       CallResult result = m_session->call("ExportAsFixedFormat", CallStatus::Failed, [&] {
         const auto sheets = sheetList(*m_document);
         for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
-          const Reference<css::beans::XPropertySet> sheet(sheets->getByIndex(i), UNO_QUERY_THROW);
+          // Without its print areas a sheet prints nothing until it is told to print
+          // its whole used area.
+          const Reference<css::sheet::XPrintAreas> areas(sheets->getByIndex(i), UNO_QUERY_THROW);
+          areas->setPrintAreas({});
+          const Reference<css::beans::XPropertySet> sheet(areas, UNO_QUERY_THROW);
           sheet->setPropertyValue("AutomaticPrintArea", Any(true));
         }
         return CallResult::success();

@@ -270,7 +270,7 @@ CallResult OfficeSession::call(std::string_view member, CallStatus onError,
                                  std::string(member) + ": the office has gone: " + toUtf8(e.Message));
   } catch (const css::uno::RuntimeException& e) {
     gone = !m_visible && m_process.hasExited();
-    result = CallResult::failure(gone ? CallStatus::OfficeGone : CallStatus::Failed,
+    result = CallResult::failure(gone ? CallStatus::OfficeGone : onError,
                                  std::string(member) + ": " + toUtf8(e.Message));
   } catch (const css::uno::Exception& e) {
     result = CallResult::failure(onError, std::string(member) + ": " + toUtf8(e.Message));
