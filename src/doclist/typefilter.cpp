@@ -15,7 +15,8 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> nee
 }  // namespace
 
 bool keepsEntry(const std::string& entry, TypeFilter filter) {
-  if (filter.excel == 1 && filter.word == 1) return containsAny(entry, {"XLS", "xls", "DOC", "doc"});
+  if (filter.excel == 1 && filter.word == 1)
+    return containsAny(entry, {"XLS", "xls", "DOC", "doc"});
   if (filter.excel == 1 && filter.word == 0) return containsAny(entry, {".xls", ".XLS"});
   if (filter.excel == 0 && filter.word == 1) return containsAny(entry, {".DOC", ".doc"});
   return true;

@@ -56,10 +56,12 @@ TEST_F(Form1Test, NoInternalControlIsEverVisible) {
   click("addfile");  // an addition and a detection pass on the way
   const auto internal = form->hiddenPanel()->findChildren<QWidget*>();
   EXPECT_GE(internal.size(), 15);
-  for (const QWidget* widget : internal) EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
-  for (const char* name : {"Command12", "Command13", "List9", "Text6", "Text1", "Command8", "Command9",
-                           "Command11", "Dir1", "File1", "Frame6", "efile", "wfile", "pfile", "Frame14",
-                           "chi", "eng", "List3", "List4", "Label1"})
+  for (const QWidget* widget : internal)
+    EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+  for (const char* name :
+       {"Command12", "Command13", "List9", "Text6",  "Text1", "Command8", "Command9",
+        "Command11", "Dir1",      "File1", "Frame6", "efile", "wfile",    "pfile",
+        "Frame14",   "chi",       "eng",   "List3",  "List4", "Label1"})
     EXPECT_TRUE(form->hiddenPanel()->isAncestorOf(find(name))) << name;
 }
 
@@ -70,7 +72,8 @@ TEST_F(Form1Test, MenuEntriesOpenTheirEndpoints) {
   EXPECT_EQ(desktop().opened[0], QUrl(endpoints.webPage));
   EXPECT_EQ(desktop().opened[1], QUrl(endpoints.shopPage));
   EXPECT_EQ(desktop().opened[2], QUrl(endpoints.messenger));
-  EXPECT_EQ(desktop().opened[3], QUrl::fromLocalFile(QString::fromStdString(m_temp / "program/软件使用说明.chm")));
+  EXPECT_EQ(desktop().opened[3],
+            QUrl::fromLocalFile(QString::fromStdString(m_temp / "program/软件使用说明.chm")));
 }
 
 TEST_F(Form1Test, AboutBoxIsSingleAndClosesWithEnterOrEsc) {

@@ -1,14 +1,14 @@
 // The detection run as the window shows it: rows, progress, workspace, and
 // changes to the list that arrive while a pass runs.
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "detect/ui/detectionhandlers.h"
 #include "detect/workspace.h"
@@ -60,8 +60,8 @@ TEST_F(DetectionRunTest, PackagesAreDetectedInListOrderAndTheWorkspaceIsEmptiedA
   add({excel, m_temp / "docs/deleted.xlsx", word, wps});
 
   // The deleted document gets no row, so the rows after it shift up.
-  EXPECT_EQ(items(list("List8")),
-            QStringList({"Microsoft Excel2010", "Microsoft Office Word2007", "未能识别的版本格式！"}));
+  EXPECT_EQ(items(list("List8")), QStringList({"Microsoft Excel2010", "Microsoft Office Word2007",
+                                               "未能识别的版本格式！"}));
   auto* pbv1 = find<QProgressBar>("pbv1");
   EXPECT_EQ(pbv1->value(), 4);
   EXPECT_EQ(pbv1->maximum(), 4);

@@ -1,6 +1,6 @@
 // Adding documents by dialog, geshifile's effects on the window, and list editing.
-#include <QCheckBox>
 #include <gmock/gmock.h>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +39,8 @@ TEST_F(DocListTest, DialogAddAppendsFullPathsSelectsTheLastAndHandsOver) {
             QStringList({"*.xls", "*.doc", "*.ppt", "*.xlsx", "*.docx", "*.pptx"}));
   // The count is written before the filter removes the .ppt.
   EXPECT_EQ(find<QLineEdit>("Text6")->text(), "共选择了4个文件");
-  EXPECT_EQ(items(list("List2")), QStringList({"/data/one.xlsx", "/data/a b.docx", "/data/文档$&'.xls"}));
+  EXPECT_EQ(items(list("List2")),
+            QStringList({"/data/one.xlsx", "/data/a b.docx", "/data/文档$&'.xls"}));
   EXPECT_FALSE(find("Text7")->isVisible());
   EXPECT_EQ(form->focusWidget(), find("Text6"));
   EXPECT_EQ(detectionRuns, 2);
@@ -82,12 +83,9 @@ TEST_F(DocListTest, MovesUpAndDownStopAtTheEndsAndWithoutSelection) {
     int selectedAfter;
   };
   const Case cases[] = {
-      {"Command8", 1, {"B", "A", "C"}, 0},
-      {"Command8", 0, {"A", "B", "C"}, 0},
-      {"Command8", -1, {"A", "B", "C"}, -1},
-      {"Command9", 1, {"A", "C", "B"}, 2},
-      {"Command9", 2, {"A", "B", "C"}, 2},
-      {"Command9", -1, {"A", "B", "C"}, -1},
+      {"Command8", 1, {"B", "A", "C"}, 0},   {"Command8", 0, {"A", "B", "C"}, 0},
+      {"Command8", -1, {"A", "B", "C"}, -1}, {"Command9", 1, {"A", "C", "B"}, 2},
+      {"Command9", 2, {"A", "B", "C"}, 2},   {"Command9", -1, {"A", "B", "C"}, -1},
   };
   for (const Case& c : cases) {
     setList({"A", "B", "C"}, c.selected);

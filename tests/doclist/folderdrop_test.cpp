@@ -2,8 +2,8 @@
 // command, as the window shows it.
 #include <QCoreApplication>
 #include <QDragEnterEvent>
-#include <QLocale>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,7 +43,9 @@ class FolderDropTest : public FormTest {
     QCoreApplication::sendEvent(viewport, &drop);
   }
   QString text(const char* name) const { return find<QLineEdit>(name)->text(); }
-  QString under(const std::string& relative) const { return QString::fromStdString(m_temp / relative); }
+  QString under(const std::string& relative) const {
+    return QString::fromStdString(m_temp / relative);
+  }
   int detectionRuns = 0;
 };
 
@@ -56,8 +58,9 @@ TEST_F(FolderDropTest, FolderButtonSearchesThreePassesAndWritesStatistics) {
   // The .ppt is found by the third pass and removed by the type filter.
   EXPECT_EQ(items(list("List2")), QStringList({under("data/a.xls"), under("data/sub/b.doc")}));
   // The size is that of the last pass, grouped by three with the locale's separator.
-  EXPECT_EQ(text("Text1"), QStringLiteral("查找到的文件数：3\r\n查找的目录数：3\r\n文件大小总共为：\r\n1") +
-                               QLocale::system().groupSeparator() + QStringLiteral("234字节"));
+  EXPECT_EQ(text("Text1"),
+            QStringLiteral("查找到的文件数：3\r\n查找的目录数：3\r\n文件大小总共为：\r\n1") +
+                QLocale::system().groupSeparator() + QStringLiteral("234字节"));
   EXPECT_EQ(text("Text6"), "共选择了3个文件");
   EXPECT_EQ(form->focusWidget(), find("Text6"));
   EXPECT_EQ(detectionRuns, 1);
@@ -117,8 +120,8 @@ TEST_F(FolderDropTest, Command11ExpandsFoldersAndTheFolderEntryWaitsForTheFilter
   list("List2")->addItems({under("x.xls"), under("data"), under("docs")});
   click("Command11");
   // "docs" contains "doc" and so survives the type filter; "data" does not.
-  EXPECT_EQ(items(list("List2")),
-            QStringList({under("x.xls"), under("docs"), under("docs/b.docx"), under("data/a.xls")}));
+  EXPECT_EQ(items(list("List2")), QStringList({under("x.xls"), under("docs"), under("docs/b.docx"),
+                                               under("data/a.xls")}));
   EXPECT_EQ(text("Text6"), "共选择了5个文件");
   EXPECT_EQ(detectionRuns, 1);
 }

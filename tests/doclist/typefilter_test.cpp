@@ -23,7 +23,7 @@ TEST(TypeFilterTest, ExactCaseSubstringsOverTheWholePath) {
       {1, 1, "/a/talk.pptx", false},
       {1, 1, "/docs/talk.pptx", true},  // the folder name contains "doc"
       {1, 1, "/a/OLD.Xls", false},
-      {1, 1, "/work", false},           // a folder entry from a drop
+      {1, 1, "/work", false},  // a folder entry from a drop
       {1, 1, "/docs", true},
       // Only Excel: the tests carry the full stop.
       {1, 0, "book.xlsx", true},
@@ -48,7 +48,8 @@ TEST(TypeFilterTest, ExactCaseSubstringsOverTheWholePath) {
 
 TEST(TypeFilterTest, WorksheetNamesKeepFirstOccurrencesAndDropTheMarker) {
   using Names = std::vector<std::string>;
-  EXPECT_EQ(dedupeWithMarker({"Sheet1", "Sheet2", "Sheet1", "Sheet1"}), Names({"Sheet1", "Sheet2"}));
+  EXPECT_EQ(dedupeWithMarker({"Sheet1", "Sheet2", "Sheet1", "Sheet1"}),
+            Names({"Sheet1", "Sheet2"}));
   EXPECT_EQ(dedupeWithMarker({"Sheet1", "sheet1"}), Names({"Sheet1", "sheet1"}));
   EXPECT_EQ(dedupeWithMarker({"tarnwellzhan", "A"}), Names({"A"}));
   EXPECT_EQ(dedupeWithMarker({}), Names());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QListWidget>
-#include <gtest/gtest.h>
 
 #include "app/ui/form1.h"
 #include "support/fake_office.h"
@@ -10,7 +10,9 @@
 #include "support/temp_dir.h"
 
 // Readable Qt texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace edorix::test {
 

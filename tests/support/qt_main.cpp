@@ -1,7 +1,7 @@
 // Test entry point: one QApplication for the whole test executable, so window
 // tests and logic tests share one main.
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

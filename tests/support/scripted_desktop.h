@@ -17,7 +17,8 @@ class ScriptedDesktop : public platform::ui::Desktop {
   // The next folder chooser returns `folder` (empty: cancelled).
   void setNextFolder(QString folder) { m_nextFolder = std::move(folder); }
 
-  QStringList chooseFiles(QWidget*, const QString& description, const QStringList& patterns) override {
+  QStringList chooseFiles(QWidget*, const QString& description,
+                          const QStringList& patterns) override {
     lastDescription = description;
     lastPatterns = patterns;
     return std::exchange(m_nextFiles, {});

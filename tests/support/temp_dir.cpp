@@ -21,7 +21,8 @@ TempDir::~TempDir() {
   // Read-only folders would stop the removal of what they hold.
   for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (!it->is_symlink())
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(m_path, ec);
 }

@@ -23,9 +23,13 @@ bool writeZip(const std::string& path, const std::vector<ZipMember>& members) {
 
 std::string appXml(const std::string& application, const std::string& appVersion) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-         "<Application>" + application + "</Application><DocSecurity>0</DocSecurity>"
-         "<AppVersion>" + appVersion + "</AppVersion></Properties>";
+         "<Properties "
+         "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+         "<Application>" +
+         application +
+         "</Application><DocSecurity>0</DocSecurity>"
+         "<AppVersion>" +
+         appVersion + "</AppVersion></Properties>";
 }
 
 bool writeOfficePackage(const std::string& path, const std::string& appXmlText) {

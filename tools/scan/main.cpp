@@ -67,12 +67,18 @@ int main(int argc, char** argv) {
   QStringList paths;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--drop") mode = Mode::Drop;
-    else if (arg == "--files") mode = Mode::Files;
-    else if (arg == "--folder") mode = Mode::Folder;
-    else if (arg == "--workspace" && i + 1 < argc) workspace = argv[++i];
-    else if (arg == "--help" || arg == "-h") return usage();
-    else paths << QString::fromLocal8Bit(argv[i]);
+    if (arg == "--drop")
+      mode = Mode::Drop;
+    else if (arg == "--files")
+      mode = Mode::Files;
+    else if (arg == "--folder")
+      mode = Mode::Folder;
+    else if (arg == "--workspace" && i + 1 < argc)
+      workspace = argv[++i];
+    else if (arg == "--help" || arg == "-h")
+      return usage();
+    else
+      paths << QString::fromLocal8Bit(argv[i]);
   }
   if (paths.isEmpty()) return usage();
 

@@ -132,20 +132,27 @@ void Form1::eng_Click() {
   }
 }
 
-void Form1::visit_Click() { m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.webPage))); }
+void Form1::visit_Click() {
+  m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.webPage)));
+}
 
-void Form1::order_Click() { m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.shopPage))); }
+void Form1::order_Click() {
+  m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.shopPage)));
+}
 
-void Form1::lianxi_Click() { m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.messenger))); }
+void Form1::lianxi_Click() {
+  m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.messenger)));
+}
 
 void Form1::help_Click() {
-  m_desktop->openUrl(QUrl::fromLocalFile(QString::fromStdString(
-      platform::joinPath(m_settings.programFolder, kHelpFileName))));
+  m_desktop->openUrl(QUrl::fromLocalFile(
+      QString::fromStdString(platform::joinPath(m_settings.programFolder, kHelpFileName))));
 }
 
 void Form1::config_Click() {
   if (!m_form2)
-    m_form2 = new detect::ui::Form2(this, detect::TempWorkspace(m_settings.workspaceRoot).metadataFile());
+    m_form2 =
+        new detect::ui::Form2(this, detect::TempWorkspace(m_settings.workspaceRoot).metadataFile());
   m_form2->show();
   m_form2->raise();
 }

@@ -17,7 +17,7 @@ class DocListHandlers;
 namespace edorix::detect::ui {
 class DetectionHandlers;
 class Form2;
-}
+}  // namespace edorix::detect::ui
 
 namespace edorix::app::ui {
 

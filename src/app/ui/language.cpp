@@ -27,8 +27,10 @@ QObject* findInWindow(QObject* root, const QString& name) {
 void applyCaption(QObject* target, const EnglishCaption& row) {
   const QString text = QString::fromUtf8(row.english);
   if (auto* action = qobject_cast<QAction*>(target)) {
-    if (row.hide) action->setVisible(false);
-    else action->setText(text);
+    if (row.hide)
+      action->setVisible(false);
+    else
+      action->setText(text);
   } else if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
     tabs->setTabText(row.tab, text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {

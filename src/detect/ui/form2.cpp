@@ -66,8 +66,9 @@ void Form2::Command6_Click() {
   if (const auto name = document.firstElementAttribute("//a001", "name"))
     m_label1->setText(QString::fromStdString(*name));
   else
-    m_label1->setText(platform::ui::byLanguage(this, QStringLiteral("没有带 name 属性的 a001 节点。"),
-                                               QStringLiteral("No a001 element with a name attribute.")));
+    m_label1->setText(
+        platform::ui::byLanguage(this, QStringLiteral("没有带 name 属性的 a001 节点。"),
+                                 QStringLiteral("No a001 element with a name attribute.")));
 }
 
 void Form2::Command4_Click() {

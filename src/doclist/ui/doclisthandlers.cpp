@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "doclist/expand.h"
@@ -23,9 +23,12 @@ using platform::ui::control;
 
 int checkValue(const QCheckBox* box) {
   switch (box->checkState()) {
-    case Qt::Unchecked: return 0;
-    case Qt::Checked: return 1;
-    default: return 2;  // the grey state matches no row of the type filter
+    case Qt::Unchecked:
+      return 0;
+    case Qt::Checked:
+      return 1;
+    default:
+      return 2;  // the grey state matches no row of the type filter
   }
 }
 
@@ -233,9 +236,10 @@ void DocListHandlers::List2_DblClick() {
     failure = opened.call;
   }
   if (!failure.ok())
-    m_desktop.message(m_form, platform::ui::byLanguage(
-                                  m_form, QStringLiteral("无法在电子表格程序中打开：\n") + path,
-                                  QStringLiteral("Could not open in the spreadsheet program:\n") + path));
+    m_desktop.message(m_form,
+                      platform::ui::byLanguage(
+                          m_form, QStringLiteral("无法在电子表格程序中打开：\n") + path,
+                          QStringLiteral("Could not open in the spreadsheet program:\n") + path));
 }
 
 void DocListHandlers::Dir1_Change() {

@@ -69,15 +69,19 @@ void DocumentListBox::setHorizontalExtent(int pixels) {
 }
 
 void DocumentListBox::dragEnterEvent(QDragEnterEvent* event) {
-  if (carriesLocalFiles(event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+  if (carriesLocalFiles(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 // The base class refuses file lists while they move over the items, so the drop
 // would never arrive: accept them here as on entry.
 void DocumentListBox::dragMoveEvent(QDragMoveEvent* event) {
-  if (carriesLocalFiles(event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+  if (carriesLocalFiles(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void DocumentListBox::dropEvent(QDropEvent* event) {
@@ -130,7 +134,8 @@ DocumentFrame::DocumentFrame(QWidget* parent) : QFrame(parent) {
 void buildHiddenDocumentControls(QWidget* panel) {
   placeTwips(make<QPushButton>(panel, "Command8", QStringLiteral("上移")), 120, 960, 975, 375);
   placeTwips(make<QPushButton>(panel, "Command9", QStringLiteral("下移")), 1080, 960, 975, 375);
-  placeTwips(make<QPushButton>(panel, "Command11", QStringLiteral("目录拖动")), 2040, 960, 975, 375);
+  placeTwips(make<QPushButton>(panel, "Command11", QStringLiteral("目录拖动")), 2040, 960, 975,
+             375);
   placeTwips(make<QLineEdit>(panel, "Text6"), 120, 3480, 2000, 285);
   placeTwips(make<QLineEdit>(panel, "Text1"), 120, 3840, 2000, 285);
 
