@@ -1,0 +1,138 @@
+#include "detect/detect_package.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "detect/classify.h"
+#include "support/temp_dir.h"
+#include "support/zip_builder.h"
+
+namespace fs = std::filesystem;
+using namespace edorix::detect;
+using edorix::test::readFile;
+using edorix::test::TempDir;
+using edorix::test::writeFile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// Everything below the workspace root, relative, links not followed.
+Lines treeOf(const std::string& folder) {
+  Lines items;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    items.push_back(fs::relative(it->path(), folder).string());
+  return items;
+}
+
+// Counts the pauses and notes what the unpacking notice saw.
+struct Recorder {
+  int pausesBeforeUnpacking = 0;
+  int pausesAfterUnpacking = 0;
+  bool unpacked = false;
+  std::string noticePath;
+  std::string copyAtNotice;
+
+  DetectHooks hooks() {
+    return {[this] { ++(unpacked ? pausesAfterUnpacking : pausesBeforeUnpacking); },
+            [this](const std::string& copy) {
+              unpacked = true;
+              noticePath = copy;
+              copyAtNotice = readFile(copy);
+            }};
+  }
+};
+
+}  // namespace
+
+// Real documents from the corpus, copied beside the test: each gets the rows of
+// its own app.xml, the user's file stays byte for byte (and time stamp) as it
+// was, and the workspace is empty afterwards (the empty UnpackFolder remains).
+TEST(DetectPackage, RealDocumentsGetTheirRowsAndStayUntouched) {
+  const std::string corpus = edorix::test::corpusFolder();
+  if (corpus.empty()) GTEST_SKIP() << "corpus not found (EDORIX_CORPUS)";
+  struct Case {
+    const char* document;
+    Lines rows;
+  };
+  const Case cases[] = {
+      {"python-docx/doc-default.docx", {"Microsoft Macintosh Word2010"}},
+      {"XlsxWriter/button07.xlsm", {"Microsoft Excel2007"}},
+      {"tika/testWPSAttachment.docx", {"WPS2007"}},  // WPS Office_11.1.0.10700: "1.0" wins
+      {"poi-tl/627.docx", {"WPS---"}},
+      {"easyexcel/t02.xlsx", {kUnrecognisedRow}},  // "WPS 表格" is not the second-to-last line
+  };
+  TempDir dir;
+  const TempWorkspace ws(dir / "cache/Tarnwellsoft/edorixtemp");  // not there yet
+  for (const Case& c : cases) {
+    const std::string document = dir / fs::path(c.document).filename().string();
+    fs::copy_file(corpus + "/" + c.document, document);
+    const std::string before = readFile(document);
+    struct stat statBefore {};
+    ::stat(document.c_str(), &statBefore);
+    Recorder recorder;
+
+    const PackageOutcome outcome = detectPackage(ws, document, recorder.hooks());
+
+    EXPECT_TRUE(outcome.hasMetadata) << c.document;
+    EXPECT_EQ(outcome.rows, c.rows) << c.document;
+    EXPECT_EQ(recorder.pausesBeforeUnpacking, 10);
+    EXPECT_EQ(recorder.pausesAfterUnpacking, 10);
+    EXPECT_EQ(recorder.noticePath, ws.packageCopy());
+    EXPECT_EQ(recorder.copyAtNotice, before) << "the copy is complete before unpacking";
+    EXPECT_EQ(readFile(document), before) << c.document;
+    struct stat statAfter {};
+    ::stat(document.c_str(), &statAfter);
+    EXPECT_EQ(statAfter.st_mtim.tv_nsec, statBefore.st_mtim.tv_nsec);
+    EXPECT_EQ(statAfter.st_mtim.tv_sec, statBefore.st_mtim.tv_sec);
+    EXPECT_EQ(treeOf(ws.workFolder()), Lines{"twaa"}) << c.document;
+  }
+}
+
+// A document deleted after it was listed, a legacy file under a package ending,
+// and an empty file yield no MetadataFolder and so no rows.
+TEST(DetectPackage, NoRowsWithoutAMetadataFolder) {
+  TempDir dir;
+  const TempWorkspace ws(dir / "ws");
+  writeFile(dir / "legacy.Doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  writeFile(dir / "empty.xlsx", "");
+  ASSERT_TRUE(edorix::test::writeZip(dir / "nometa.docx", {{"word/document.xml", "<w/>"}}));
+  for (const char* name : {"deleted.docx", "legacy.Doc", "empty.xlsx", "nometa.docx"}) {
+    Recorder recorder;
+    const PackageOutcome outcome = detectPackage(ws, dir / name, recorder.hooks());
+    EXPECT_FALSE(outcome.hasMetadata) << name;
+    EXPECT_TRUE(outcome.rows.empty()) << name;
+    EXPECT_EQ(recorder.pausesBeforeUnpacking + recorder.pausesAfterUnpacking, 20) << name;
+    EXPECT_FALSE(fs::exists(ws.packageCopy())) << name;
+    EXPECT_FALSE(fs::exists(ws.metadataFolder())) << name;
+  }
+}
+
+// Leftovers of a run cut short (a read-only file in the UnpackFolder, an old
+// PackageCopy, a stale docProps) are cleared before the next document, so they
+// neither survive nor lend it metadata.
+TEST(DetectPackage, LeftoversOfAnEarlierRunAreClearedFirst) {
+  TempDir dir;
+  const TempWorkspace ws(dir / "ws");
+  writeFile(ws.packageCopy(), "old copy");
+  writeFile(ws.metadataFile(), edorix::test::appXml("Microsoft Excel", "14.0"));
+  writeFile(ws.unpackFolder() + "/stale.xml", "s");
+  ::chmod((ws.unpackFolder() + "/stale.xml").c_str(), 0400);
+
+  EXPECT_TRUE(detectPackage(ws, dir / "deleted.xlsx", {}).rows.empty());
+  EXPECT_EQ(treeOf(ws.workFolder()), Lines{"twaa"});
+}
+
+// A package whose docProps folder lacks app.xml is classified from no lines.
+TEST(DetectPackage, AMetadataFolderWithoutItsFileIsUnrecognised) {
+  TempDir dir;
+  const TempWorkspace ws(dir / "ws");
+  ASSERT_TRUE(edorix::test::writeZip(dir / "p.pptx", {{"docProps/core.xml", "<c/>"}}));
+  const PackageOutcome outcome = detectPackage(ws, dir / "p.pptx", {});
+  EXPECT_TRUE(outcome.hasMetadata);
+  EXPECT_TRUE(outcome.metadataLines.empty());
+  EXPECT_EQ(outcome.rows, Lines{kUnrecognisedRow});
+}
