@@ -1,0 +1,121 @@
+#include "platform/merge.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace edorix::platform {
+namespace {
+
+constexpr std::size_t kMaxMessage = 4096;
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Descriptors owned for the duration of one run.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : m_fd(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return m_fd; }
+  void reset() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd;
+};
+
+}  // namespace
+
+std::string findMergeTool(const std::string& programFolder) {
+  if (!programFolder.empty()) {
+    const std::string local = programFolder + "/twp";
+    if (isExecutableFile(local)) return local;
+  }
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty() && folder.front() == '/' && isExecutableFile(folder + "/twp")) {
+      return folder + "/twp";
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& target,
+                     const MergeOptions& options) {
+  const std::string tool = findMergeTool(options.programFolder);
+  if (tool.empty()) {
+    return {MergeStatus::ToolMissing, 0, "the merge tool twp was not found"};
+  }
+  std::this_thread::sleep_for(options.delay);
+
+  std::vector<std::string> args{tool};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  args.insert(args.end(), {"cat", "output", target});
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    return {MergeStatus::StartFailed, 0, std::string("cannot start twp: ") + std::strerror(errno)};
+  }
+  Fd readEnd(pipeFds[0]);
+  Fd writeEnd(pipeFds[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  writeEnd.reset();
+  if (spawned != 0) {
+    return {MergeStatus::StartFailed, 0, "cannot start " + tool + ": " + std::strerror(spawned)};
+  }
+
+  if (options.processEvents) options.processEvents();
+
+  // The tool's error text, read until it closes its end, then its end.
+  std::string message;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(readEnd.get(), buffer, sizeof buffer);
+    if (n > 0) {
+      if (message.size() < kMaxMessage) message.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {MergeStatus::Merged, 0, {}};
+  if (WIFEXITED(status)) return {MergeStatus::ToolFailed, WEXITSTATUS(status), message};
+  return {MergeStatus::ToolFailed, 0, "twp ended by signal " + std::to_string(WTERMSIG(status))};
+}
+
+}  // namespace edorix::platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Running the merge tool `twp` for the conversion job. The tool is started directly
+// with an argument vector: no batch file is written and no shell is involved, so no
+// file name (blanks, ';', '&', '$()', quotes) can change what runs, and a program
+// folder with a blank works.
+namespace edorix::platform {
+
+enum class MergeStatus {
+  Merged,       // the tool ran and ended with status 0
+  ToolMissing,  // no `twp` in the program folder or on the PATH
+  StartFailed,  // the tool could not be started
+  ToolFailed,   // the tool ended with another status or by a signal
+};
+
+struct MergeResult {
+  MergeStatus status = MergeStatus::Merged;
+  int exitCode = 0;     // the tool's exit status when it ended normally
+  std::string message;  // what went wrong (the tool's own error text when it failed)
+
+  bool ok() const { return status == MergeStatus::Merged; }
+};
+
+struct MergeOptions {
+  // Where `twp` is looked for first: the folder of the running program.
+  std::string programFolder;
+  // The pause before the tool starts.
+  std::chrono::milliseconds delay{1000};
+  // Lets pending window events run once, after the tool has started; may be empty.
+  std::function<void()> processEvents;
+};
+
+// The merge tool: <programFolder>/twp when it is an executable file, else the first
+// executable `twp` in a PATH folder (empty and relative PATH entries are skipped, so
+// the current folder is never searched); empty when there is none.
+std::string findMergeTool(const std::string& programFolder);
+
+// Waits options.delay, starts `twp IN... cat output TARGET` without a window (standard
+// input and output on /dev/null), lets window events run once, and waits for the tool
+// to end, with no time limit. The inputs and the target are passed as they are.
+MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& target,
+                     const MergeOptions& options);
+
+}  // namespace edorix::platform

@@ -1,0 +1,76 @@
+// The merge runner starts twp directly: names reach it as they are and run nothing.
+#include "platform/merge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/pdf_fixture.h"
+#include "support/temp_dir.h"
+
+namespace edorix::platform {
+namespace {
+
+using edorix::test::TempDir;
+
+MergeOptions quickOptions(int* eventRuns = nullptr) {
+  MergeOptions options;
+  options.programFolder = EDORIX_TWP_FOLDER;
+  options.delay = std::chrono::milliseconds(0);
+  if (eventRuns) options.processEvents = [eventRuns] { ++*eventRuns; };
+  return options;
+}
+
+TEST(MergeRunner, NamesWithShellCharactersAreMergedAndNothingRuns) {
+  TempDir dir;
+  const std::string folder = dir / "out put; & $(touch x)";
+  std::filesystem::create_directories(folder);
+  const std::string first = folder + "/a b;touch PWNED1 & echo $(touch PWNED2) `touch PWNED3`.pdf";
+  const std::string second = folder + "/it's \"quoted\" & | > <.pdf";
+  edorix::test::writePdf(first, {{100, 200}, {110, 200}});
+  edorix::test::writePdf(second, {{300, 200}});
+  const std::string target = folder + "/merged $(touch PWNED4); 'x'.pdf";
+  int eventRuns = 0;
+  const MergeResult result = runMerge({first, second}, target, quickOptions(&eventRuns));
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(eventRuns, 1);
+  const auto pages = edorix::test::readPdfPages(target);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].width, 100);
+  EXPECT_EQ(pages[2].width, 300);
+  // No command hidden in a name was run, here or in the current folder.
+  const std::vector<std::string> planted{"PWNED1", "PWNED2", "PWNED3", "PWNED4", "x"};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(std::count(planted.begin(), planted.end(), name), 0) << entry.path();
+  }
+  for (const auto& name : planted) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+}
+
+TEST(MergeRunner, ReportsTheToolsFailureAndWritesNoBatchFile) {
+  TempDir dir;
+  const MergeResult result =
+      runMerge({dir / "missing.pdf"}, dir / "out.pdf", quickOptions());
+  EXPECT_EQ(result.status, MergeStatus::ToolFailed);
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.message.find("missing.pdf"), std::string::npos) << result.message;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_FALSE(std::filesystem::exists(std::string(EDORIX_TWP_FOLDER) + "/twpdfm.bat"));
+}
+
+TEST(MergeRunner, FindsTheToolInTheProgramFolderThenOnThePath) {
+  EXPECT_EQ(findMergeTool(EDORIX_TWP_FOLDER), std::string(EDORIX_TWP_FOLDER) + "/twp");
+  TempDir empty;
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (std::string("relative:") + EDORIX_TWP_FOLDER).c_str(), 1);
+  EXPECT_EQ(findMergeTool(empty.path()), std::string(EDORIX_TWP_FOLDER) + "/twp");
+  setenv("PATH", "/nonexistent", 1);
+  EXPECT_EQ(findMergeTool(empty.path()), "");
+  const MergeResult missing = runMerge({}, empty / "out.pdf", MergeOptions{empty.path(), {}, {}});
+  EXPECT_EQ(missing.status, MergeStatus::ToolMissing);
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace edorix::platform
