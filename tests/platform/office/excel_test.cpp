@@ -1,11 +1,9 @@
 // The Excel automation object on the real office, with real workbooks.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 
-#include "platform/office/libreoffice.h"
-#include "support/office_processes.h"
+#include "office_fixture.h"
 #include "support/pdf_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -15,29 +13,18 @@ namespace {
 
 using edorix::test::TempDir;
 
-class ExcelTest : public ::testing::Test {
+class ExcelTest : public OfficeFixture {
  protected:
-  static void SetUpTestSuite() { s_profiles = new TempDir; }
-  static void TearDownTestSuite() { delete s_profiles; }
-
   void SetUp() override {
-    ASSERT_FALSE(edorix::test::corpusFolder().empty()) << "the document corpus is missing";
-    OfficeSettings settings;
-    settings.profileRoot = s_profiles->path();
-    m_factory = createLibreOfficeAutomation(settings);
-    auto excel = m_factory->createExcel("Excel.Application");
+    OfficeFixture::SetUp();
+    auto excel = factory().createExcel("Excel.Application");
     ASSERT_TRUE(excel.ok()) << excel.call.message;
     m_excel = std::move(excel.value);
   }
 
   void TearDown() override {
     m_excel.reset();
-    // No office of this test outlives its application object.
-    EXPECT_TRUE(edorix::test::processesMentioning(s_profiles->path()).empty());
-  }
-
-  static std::string corpus(const std::string& relative) {
-    return edorix::test::corpusFolder() + "/" + relative;
+    OfficeFixture::TearDown();
   }
 
   std::unique_ptr<ExcelWorkbook> open(const std::string& path) {
@@ -64,9 +51,6 @@ class ExcelTest : public ::testing::Test {
     return edorix::test::readPdfPages(args.fileName);
   }
 
-  inline static TempDir* s_profiles = nullptr;
-  TempDir m_out;
-  std::unique_ptr<AutomationFactory> m_factory;
   std::unique_ptr<ExcelApplication> m_excel;
 };
 
@@ -240,9 +224,9 @@ TEST_F(ExcelTest, DocumentsThatCannotOpenFailCleanly) {
 TEST_F(ExcelTest, QuitEndsTheOfficeAndLaterCallsFail) {
   auto book = open(corpus("poi/56278.xlsx"));
   ASSERT_TRUE(book);
-  ASSERT_FALSE(edorix::test::processesMentioning(s_profiles->path()).empty());
+  ASSERT_FALSE(edorix::test::processesMentioning(profiles()).empty());
   ASSERT_TRUE(m_excel->quit().ok());
-  EXPECT_TRUE(edorix::test::processesMentioning(s_profiles->path()).empty());
+  EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
   EXPECT_EQ(book->sheets().count().call.status, CallStatus::OfficeGone);
   EXPECT_EQ(m_excel->workbooks().open(corpus("poi/56278.xlsx")).call.status,
             CallStatus::OfficeGone);

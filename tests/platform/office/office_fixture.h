@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/office/libreoffice.h"
+#include "support/office_processes.h"
+#include "support/temp_dir.h"
+
+namespace edorix::platform::office {
+
+// Base of the tests on the real office: one profile root for the test program, so that
+// offices start on ready profiles, and the check that no office outlives a test.
+class OfficeFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_profiles = new edorix::test::TempDir; }
+  static void TearDownTestSuite() {
+    delete s_profiles;
+    s_profiles = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(edorix::test::corpusFolder().empty()) << "the document corpus is missing";
+  }
+
+  void TearDown() override {
+    m_factory.reset();
+    EXPECT_TRUE(edorix::test::processesMentioning(s_profiles->path()).empty())
+        << "an office outlived its test";
+  }
+
+  // The factory of this test; callTimeout overrides the deadline of every call.
+  AutomationFactory& factory(std::chrono::milliseconds callTimeout = std::chrono::seconds(120)) {
+    if (!m_factory) {
+      OfficeSettings settings;
+      settings.profileRoot = s_profiles->path();
+      settings.callTimeout = callTimeout;
+      m_factory = createLibreOfficeAutomation(settings);
+    }
+    return *m_factory;
+  }
+
+  static std::string corpus(const std::string& relative) {
+    return edorix::test::corpusFolder() + "/" + relative;
+  }
+  static const std::string& profiles() { return s_profiles->path(); }
+
+  edorix::test::TempDir m_out;
+
+ private:
+  inline static edorix::test::TempDir* s_profiles = nullptr;
+  std::unique_ptr<AutomationFactory> m_factory;
+};
+
+}  // namespace edorix::platform::office
