@@ -393,6 +393,7 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
 }
 
 CallResult OfficeSession::close(LoadedDocument& document, std::string_view member) {
+  if (m_ended) return goneResult(member);
   if (document.closed) return CallResult::success();
   CallResult result = call(member, CallStatus::Failed, [&] {
     const Reference<css::util::XCloseable> closeable(document.component,

@@ -1,0 +1,121 @@
+// An office that hangs or dies in the middle of a call: the call fails within its
+// deadline, later calls fail at once, and nothing is left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "office_fixture.h"
+
+namespace edorix::platform::office {
+namespace {
+
+using edorix::test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+class OfficeFailureTest : public OfficeFixture {
+ protected:
+  // A workbook opened from a copy in a folder of its own, to see what lands beside it.
+  std::unique_ptr<ExcelWorkbook> openCopy(ExcelApplication& excel) {
+    std::filesystem::copy_file(corpus("poi/56278.xlsx"), m_docs / "book.xlsx");
+    auto book = excel.workbooks().open(m_docs / "book.xlsx");
+    EXPECT_TRUE(book.ok()) << book.call.message;
+    return std::move(book.value);
+  }
+
+  void expectNothingLeftBehind() {
+    EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_docs.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"book.xlsx"});  // no lock file
+  }
+
+  TempDir m_docs;
+};
+
+TEST_F(OfficeFailureTest, AHungOfficeFailsTheCallAtItsDeadline) {
+  auto excel = factory(std::chrono::seconds(3)).createExcel();
+  ASSERT_TRUE(excel.ok());
+  auto book = openCopy(*excel.value);
+  ASSERT_TRUE(book);
+  ASSERT_GT(edorix::test::signalProcessesMentioning(profiles(), SIGSTOP), 0);
+  const auto start = Clock::now();
+  const auto count = book->sheets().count();
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(count.call.status, CallStatus::TimedOut) << count.call.message;
+  EXPECT_LT(took, std::chrono::seconds(20));
+  // The office was ended: what follows fails at once.
+  const auto next = Clock::now();
+  EXPECT_EQ(book->sheets().item(1).call.status, CallStatus::OfficeGone);
+  EXPECT_EQ(excel.value->workbooks().open(m_docs / "book.xlsx").call.status,
+            CallStatus::OfficeGone);
+  EXPECT_LT(Clock::now() - next, std::chrono::seconds(1));
+  expectNothingLeftBehind();
+}
+
+TEST_F(OfficeFailureTest, AnOfficeKilledDuringACallFailsItAtOnce) {
+  auto excel = factory(std::chrono::seconds(60)).createExcel();
+  ASSERT_TRUE(excel.ok());
+  auto book = openCopy(*excel.value);
+  ASSERT_TRUE(book);
+  // Stopped, the office blocks the next call; it is killed while the call waits.
+  ASSERT_GT(edorix::test::signalProcessesMentioning(profiles(), SIGSTOP), 0);
+  std::thread killer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    edorix::test::signalProcessesMentioning(profiles(), SIGKILL);
+  });
+  ExportAsFixedFormatArgs args;
+  args.fileName = m_out / "book.pdf";
+  const auto start = Clock::now();
+  const CallResult exported = book->exportAsFixedFormat(args);
+  const auto took = Clock::now() - start;
+  killer.join();
+  EXPECT_EQ(exported.status, CallStatus::OfficeGone) << exported.message;
+  EXPECT_LT(took, std::chrono::seconds(20));  // well before the 60 s deadline
+  EXPECT_FALSE(std::filesystem::exists(m_out / "book.pdf"));
+  EXPECT_EQ(book->close(false).status, CallStatus::OfficeGone);
+  EXPECT_TRUE(excel.value->quit().ok());  // the instance has ended either way
+  expectNothingLeftBehind();
+}
+
+TEST_F(OfficeFailureTest, AnOfficeThatDiesBetweenCallsFailsTheNextCall) {
+  auto word = factory().createWord();
+  ASSERT_TRUE(word.ok());
+  auto document = word.value->documents().open(corpus("docling/unit_test_headers.docx"));
+  ASSERT_TRUE(document.ok());
+  ASSERT_GT(edorix::test::signalProcessesMentioning(profiles(), SIGKILL), 0);
+  EXPECT_EQ(document.value->saveAs(m_out / "doc.pdf", 17).status, CallStatus::OfficeGone);
+  EXPECT_EQ(word.value->documents().open(corpus("docling/unit_test_headers.docx")).call.status,
+            CallStatus::OfficeGone);
+  EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+}
+
+// Edorix ending abruptly (a crash, no destructor) takes its hidden office with it.
+TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir root;
+  setenv("EDORIX_TEST_PROFILE_ROOT", root.path().c_str(), 1);
+  EXPECT_EXIT(
+      {
+        OfficeSettings settings;
+        settings.profileRoot = std::getenv("EDORIX_TEST_PROFILE_ROOT");
+        const auto office = createLibreOfficeAutomation(settings);
+        auto powerpoint = office->createPowerPoint().value;
+        const bool opened =
+            powerpoint->presentations().open(corpus("docling/powerpoint_sample.pptx")).ok();
+        std::_Exit(opened ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (!edorix::test::processesMentioning(root.path()).empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(edorix::test::processesMentioning(root.path()).empty());
+}
+
+}  // namespace
+}  // namespace edorix::platform::office
