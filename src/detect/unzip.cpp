@@ -249,8 +249,10 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
   struct stat packageStat {};
   if (::stat(package.c_str(), &packageStat) != 0) packageStat.st_size = 0;
 
-  const std::string folder = CreateFolderPath(destination);
-  UniqueFd destinationFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  constexpr int kDestinationFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  UniqueFd destinationFd(::open(destination.c_str(), kDestinationFlags));
+  if (!destinationFd && errno == ENOENT)
+    destinationFd = UniqueFd(::open(CreateFolderPath(destination).c_str(), kDestinationFlags));
   if (!destinationFd) {
     result.status = UnzipStatus::DestinationUnavailable;
     return result;

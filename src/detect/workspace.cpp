@@ -86,7 +86,9 @@ void RemoveDir(const std::string& folder) {
   emptyFolder(UniqueFd(::open(folder.c_str(), kDirFlags)));
 }
 
-bool KillPath(const std::string& path) {
+bool KillPath(const std::string& given) {
+  std::string path = given;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return false;
   if (::unlink(path.c_str()) == 0) return true;
   if (errno != EISDIR && errno != EPERM && errno != EACCES) return false;
@@ -160,8 +162,7 @@ bool copyReplacing(const std::string& from, const std::string& to) {
   return ok;
 }
 
-std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const std::string& workFolder,
-                                                      bool* busy) {
+std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const std::string& workFolder, bool* busy) {
   if (busy) *busy = false;
   if (!folderExists(workFolder) && !createWorkFolder(workFolder)) return std::nullopt;
   const std::string path = platform::joinPath(workFolder, kFileName);
