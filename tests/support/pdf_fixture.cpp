@@ -43,6 +43,8 @@ std::vector<PdfPage> readPdfPages(const std::string& path) {
   std::vector<PdfPage> pages;
   try {
     QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.setAttemptRecovery(false);  // a file still being written does not count
     pdf.processFile(path.c_str());
     for (auto& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
       const auto box = page.getMediaBox().getArrayAsRectangle();

@@ -14,7 +14,7 @@ struct PdfPage {
 
 // Writes a PDF whose pages have the given sizes (each page shows its number).
 void writePdf(const std::string& path, const std::vector<PdfPage>& pages);
-// The pages of the PDF at `path`; empty when it cannot be read.
+// The pages of the PDF at `path`; empty when it cannot be read or is damaged.
 std::vector<PdfPage> readPdfPages(const std::string& path);
 // The text of the PDF at `path` (pdftotext); empty when it cannot be read.
 std::string pdfText(const std::string& path);
