@@ -24,13 +24,16 @@ namespace {
 constexpr const char* kQueue = "EdorixTestPDF";
 constexpr const char* kPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
-int run(std::vector<std::string> args) {
+// Runs a command; its exit status, and its standard output in *output when asked.
+int run(std::vector<std::string> args, std::string* output = nullptr) {
+  const edorix::test::TempDir dir;
+  const std::string outFile = dir / "out.txt";
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   int status = -1;
@@ -38,6 +41,7 @@ int run(std::vector<std::string> args) {
     waitpid(pid, &status, 0);
   }
   posix_spawn_file_actions_destroy(&actions);
+  if (output) *output = edorix::test::readFile(outFile);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -45,13 +49,19 @@ int run(std::vector<std::string> args) {
 // it has seen once, so the test asks it only after the queue exists.
 bool hasQueue() { return run({"lpstat", "-p", kQueue}) == 0; }
 
+bool schedulerRuns() {
+  std::string status;
+  run({"lpstat", "-r"}, &status);
+  return status.find("is running") != std::string::npos;
+}
+
 // Starts the CUPS server when it is not running and adds the PDF queue (as root, as in
 // CI, where no service runs yet); empty when the queue is ready, else why not.
 std::string prepareQueue() {
   if (hasQueue()) return {};
   if (geteuid() != 0) return std::string("needs root, or a CUPS queue named ") + kQueue;
-  if (run({"lpstat", "-r"}) != 0) run({"cupsd"});  // the scheduler detaches and runs on
-  for (int i = 0; i < 50 && run({"lpstat", "-r"}) != 0; ++i) {
+  if (!schedulerRuns()) run({"cupsd"});  // the scheduler detaches and runs on
+  for (int i = 0; i < 50 && !schedulerRuns(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   if (run({"lpadmin", "-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPdfDriver}) != 0) {
