@@ -12,7 +12,9 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
        -fno-sanitize-recover=undefined -I"$src")
 common=("$src/detect/unzip.cpp" "$src/detect/workspace.cpp" "$src/platform/paths.cpp")
 xml=("$src/detect/xml_document.cpp" "$src/detect/metadata.cpp" "$src/detect/classify.cpp")
-clang++ "${flags[@]}" "$here/fuzz_unzip.cpp" "${common[@]}" -o "$out/fuzz_unzip" -lminizip -lz
+for target in fuzz_unzip fuzz_unzip_members; do
+  clang++ "${flags[@]}" "$here/$target.cpp" "${common[@]}" -o "$out/$target" -lminizip -lz
+done
 clang++ "${flags[@]}" "$here/fuzz_metadata.cpp" "${xml[@]}" -o "$out/fuzz_metadata" \
   -l:libpugixml.a
-echo "built $out/fuzz_unzip $out/fuzz_metadata"
+echo "built fuzz_unzip, fuzz_unzip_members and fuzz_metadata in $out"
