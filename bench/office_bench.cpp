@@ -27,12 +27,16 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const kWorkbooks[] = {
-    "poi/56278.xlsx", "PhpSpreadsheet/issue.3613.xlsx", "Open-XML-SDK/missingcalcchainpart.xlsx",
-    "unstructured/2023-half-year-analyses-by-segment.xlsx", "PhpSpreadsheet/issue.1767.xlsx",
-    "calamine/issue127.xlsx", "easyexcel/multiplesheets.xlsx",
-    "sheetjs-test_files/defined_names_unicode.xlsx", "fastexcel/hiddensheets.xlsx",
-    "tealeg-xlsx/color_stylesheet.xlsx"};
+const char* const kWorkbooks[] = {"poi/56278.xlsx",
+                                  "PhpSpreadsheet/issue.3613.xlsx",
+                                  "Open-XML-SDK/missingcalcchainpart.xlsx",
+                                  "unstructured/2023-half-year-analyses-by-segment.xlsx",
+                                  "PhpSpreadsheet/issue.1767.xlsx",
+                                  "calamine/issue127.xlsx",
+                                  "easyexcel/multiplesheets.xlsx",
+                                  "sheetjs-test_files/defined_names_unicode.xlsx",
+                                  "fastexcel/hiddensheets.xlsx",
+                                  "tealeg-xlsx/color_stylesheet.xlsx"};
 const char* const kDocuments[] = {
     "docling/unit_test_headers.docx", "docling/unit_test_formatting.docx",
     "docling/docx_lists.docx",        "docling/textbox.docx",
@@ -45,8 +49,8 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 bool convertWithSoffice(const std::string& profile, const std::string& file,
                         const std::string& outDir) {
   const std::string profileArg = "-env:UserInstallation=file://" + profile;
-  const char* argv[] = {"soffice", profileArg.c_str(), "--headless", "--convert-to", "pdf",
-                        "--outdir", outDir.c_str(), file.c_str(), nullptr};
+  const char* argv[] = {"soffice",  profileArg.c_str(), "--headless", "--convert-to", "pdf",
+                        "--outdir", outDir.c_str(),     file.c_str(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -114,8 +118,10 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   int sofficeMade = 0;
-  for (const auto& file : workbooks) sofficeMade += convertWithSoffice(root + "/soffice-profile", file, root + "/soffice");
-  for (const auto& file : documents) sofficeMade += convertWithSoffice(root + "/soffice-profile", file, root + "/soffice");
+  for (const auto& file : workbooks)
+    sofficeMade += convertWithSoffice(root + "/soffice-profile", file, root + "/soffice");
+  for (const auto& file : documents)
+    sofficeMade += convertWithSoffice(root + "/soffice-profile", file, root + "/soffice");
   const double sofficeTime = seconds(Clock::now() - start);
 
   std::printf("documents\t%zu\n", total);

@@ -7,10 +7,10 @@
 // partial file; the message goes to standard error and the exit status is not 0.
 // Arguments are taken literally: every argument before the final "cat output OUT"
 // is an input file.
+#include <unistd.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>

@@ -122,7 +122,7 @@ class ExcelWorkbook {
 
 // Named arguments of `Workbooks.Open` that the callers pass.
 struct WorkbookOpenArgs {
-  std::optional<int> corruptLoad;  // 0 (normal load) is the only value taken
+  std::optional<int> corruptLoad;   // 0 (normal load) is the only value taken
   std::optional<bool> updateLinks;  // links are never updated, whatever is passed
 };
 

@@ -40,7 +40,6 @@ struct OfficeSettings {
 
 // A factory of LibreOffice-backed automation objects. Creation itself starts nothing;
 // it fails with Unavailable when the identifier is unknown or no office is installed.
-std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(
-    const OfficeSettings& settings = {});
+std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings = {});
 
 }  // namespace edorix::platform::office

@@ -27,7 +27,8 @@ std::string officeVersion(const std::string& programFolder) {
   const auto prop = xcd.find("<prop oor:name=\"ooSetupVersion\">");
   const auto begin = xcd.find("<value>", prop);
   const auto end = xcd.find("</value>", begin);
-  if (prop == std::string::npos || begin == std::string::npos || end == std::string::npos) return {};
+  if (prop == std::string::npos || begin == std::string::npos || end == std::string::npos)
+    return {};
   return xcd.substr(begin + 7, end - begin - 7);
 }
 
@@ -52,8 +53,8 @@ std::string configuration(const std::string& programFolder, bool hidden) {
   if (hidden) {
     xml += item("/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false");
     xml += item("/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false");
-    xml += item("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution",
-                "true");
+    xml +=
+        item("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true");
     xml += item("/org.openoffice.Office.Calc/Print/Other", "AllSheets", "false");
   }
   xml += "</oor:items>\n";
@@ -137,8 +138,8 @@ void HiddenProfile::reset() {
   prepare(m_path, m_programFolder, true, &ignored);
 }
 
-std::optional<std::string> visibleProfile(const std::string& root,
-                                          const std::string& programFolder, std::string* error) {
+std::optional<std::string> visibleProfile(const std::string& root, const std::string& programFolder,
+                                          std::string* error) {
   const std::string path = root + "/visible";
   if (!prepare(path, programFolder, false, error)) return std::nullopt;
   return path;

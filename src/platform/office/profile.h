@@ -15,8 +15,7 @@ class HiddenProfile {
   // The first free slot, created and configured when new; nullopt and *error when
   // the root cannot be written.
   static std::optional<HiddenProfile> acquire(const std::string& root,
-                                              const std::string& programFolder,
-                                              std::string* error);
+                                              const std::string& programFolder, std::string* error);
   HiddenProfile(HiddenProfile&& other) noexcept;
   HiddenProfile& operator=(HiddenProfile&& other) noexcept;
   ~HiddenProfile();
@@ -35,8 +34,8 @@ class HiddenProfile {
 
 // The profile of visible offices, <root>/visible, configured when new. Visible offices
 // share it on purpose: a second start hands its document to the running office.
-std::optional<std::string> visibleProfile(const std::string& root,
-                                          const std::string& programFolder, std::string* error);
+std::optional<std::string> visibleProfile(const std::string& root, const std::string& programFolder,
+                                          std::string* error);
 
 // file:// URL of an absolute local path, with the characters a URL cannot hold escaped.
 std::string fileUrl(const std::string& path);

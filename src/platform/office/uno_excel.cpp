@@ -1,4 +1,5 @@
 // "excel.application" on LibreOffice Calc.
+#include <unistd.h>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -11,7 +12,6 @@
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
-#include <unistd.h>
 
 #include "platform/office/paper.h"
 #include "platform/office/uno_backends.h"
@@ -82,9 +82,9 @@ class UnoPageSetup : public ExcelPageSetup {
 
  private:
   static CallResult invalid(const char* member, int value) {
-    return CallResult::failure(CallStatus::InvalidArgument, std::string("PageSetup.") + member +
-                                                                ": value " + std::to_string(value) +
-                                                                " is not taken");
+    return CallResult::failure(
+        CallStatus::InvalidArgument,
+        std::string("PageSetup.") + member + ": value " + std::to_string(value) + " is not taken");
   }
 
   static PaperSize currentSize(const Reference<css::beans::XPropertySet>& style) {
@@ -308,8 +308,7 @@ class UnoWorkbook : public ExcelWorkbook {
 
   CallResult close(bool saveChanges) override {
     if (saveChanges) {
-      return CallResult::failure(CallStatus::InvalidArgument,
-                                 "Close: workbooks are never saved");
+      return CallResult::failure(CallStatus::InvalidArgument, "Close: workbooks are never saved");
     }
     return m_session->close(*m_document, "Close");
   }
@@ -329,8 +328,8 @@ class UnoWorkbooks : public ExcelWorkbooks {
     Result<std::unique_ptr<ExcelWorkbook>> out;
     // CorruptLoad other than a normal load has no counterpart; links are never updated.
     if (args.corruptLoad && *args.corruptLoad != 0) {
-      out.call = CallResult::failure(CallStatus::InvalidArgument,
-                                     "Open: only CorruptLoad 0 is taken");
+      out.call =
+          CallResult::failure(CallStatus::InvalidArgument, "Open: only CorruptLoad 0 is taken");
       return out;
     }
     auto loaded = m_session->load(path, "com.sun.star.sheet.SpreadsheetDocument", "Open");

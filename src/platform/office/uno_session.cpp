@@ -1,5 +1,8 @@
 #include "platform/office/uno_session.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/Connector.hpp>
@@ -9,23 +12,22 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/view/XPrintable.hpp>
 #include <com/sun/star/uno/DeploymentException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/view/XPrintable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <random>
 #include <system_error>
 #include <thread>
+
+#include "platform/cups/printers.h"
 
 namespace edorix::platform::office {
 namespace fs = std::filesystem;
@@ -45,7 +47,8 @@ Reference<css::uno::XComponentContext> localContext(const std::string& programFo
     rtl::Bootstrap::set("URE_BOOTSTRAP",
                         fromUtf8("vnd.sun.star.pathname:" + programFolder + "/fundamentalrc"));
     return new Reference<css::uno::XComponentContext>(
-        cppu::defaultBootstrap_InitialComponentContext(fromUtf8(fileUrl(programFolder + "/unorc"))));
+        cppu::defaultBootstrap_InitialComponentContext(
+            fromUtf8(fileUrl(programFolder + "/unorc"))));
   }();
   return *context;
 }
@@ -136,12 +139,19 @@ CallResult OfficeSession::startHidden() {
     return CallResult::failure(CallStatus::Unavailable, "no office program at " + office);
   }
   std::string error;
-  if (!m_profile) m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
+  if (!m_profile)
+    m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
   const std::string pipe = uniquePipeName("hidden");
   const std::vector<std::string> argv{
-      office, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault",
-      "--nolockcheck", "-env:UserInstallation=" + fileUrl(m_profile->path()),
+      office,
+      "--headless",
+      "--invisible",
+      "--nologo",
+      "--norestore",
+      "--nodefault",
+      "--nolockcheck",
+      "-env:UserInstallation=" + fileUrl(m_profile->path()),
       "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
   for (int attempt = 0;; ++attempt) {
     if (!m_process.start(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
@@ -171,8 +181,7 @@ CallResult OfficeSession::startVisible() {
   if (!profile) return CallResult::failure(CallStatus::Unavailable, error);
   // One pipe per visible profile: a visible office already running is used as it is,
   // and a second start hands its request (the pipe included) to the running one.
-  const std::string pipe =
-      "edorix_visible_" + std::to_string(std::hash<std::string>{}(*profile));
+  const std::string pipe = "edorix_visible_" + std::to_string(std::hash<std::string>{}(*profile));
   const std::vector<std::string> argv{
       office, "--nologo", "--norestore", "-env:UserInstallation=" + fileUrl(*profile),
       "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
@@ -218,9 +227,8 @@ CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, in
       }
       int status = 0;
       if (watchProcess && m_process.pid() != 0 && m_process.hasExited(&status)) {
-        result = CallResult::failure(CallStatus::Unavailable,
-                                     "the office ended while starting (" + describeExit(status) +
-                                         ")");
+        result = CallResult::failure(CallStatus::Unavailable, "the office ended while starting (" +
+                                                                  describeExit(status) + ")");
         if (exitStatus) *exitStatus = status;
         break;
       }
@@ -266,8 +274,9 @@ CallResult OfficeSession::call(std::string_view member, CallStatus onError,
     result = body();
   } catch (const css::lang::DisposedException& e) {
     gone = true;
-    result = CallResult::failure(CallStatus::OfficeGone,
-                                 std::string(member) + ": the office has gone: " + toUtf8(e.Message));
+    result =
+        CallResult::failure(CallStatus::OfficeGone,
+                            std::string(member) + ": the office has gone: " + toUtf8(e.Message));
   } catch (const css::uno::RuntimeException& e) {
     gone = !m_visible && m_process.hasExited();
     result = CallResult::failure(gone ? CallStatus::OfficeGone : onError,
@@ -320,8 +329,8 @@ void OfficeSession::endOffice() {
 }
 
 Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& path,
-                                                             const char* service,
-                                                             std::string_view member) {
+                                                            const char* service,
+                                                            std::string_view member) {
   Result<std::shared_ptr<LoadedDocument>> out;
   if (m_ended) {
     out.call = goneResult(member);
@@ -329,8 +338,8 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
   }
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    out.call = CallResult::failure(CallStatus::OpenFailed, std::string(member) + ": " + path +
-                                                               " is not a readable file");
+    out.call = CallResult::failure(CallStatus::OpenFailed,
+                                   std::string(member) + ": " + path + " is not a readable file");
     return out;
   }
   if (out.call = ensureStarted(); !out.ok()) return out;
@@ -357,10 +366,10 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
     const Reference<css::frame::XComponentLoader> loader(m_desktop, css::uno::UNO_QUERY_THROW);
     const auto component = loader->loadComponentFromURL(
         url, "_blank", 0,
-        properties({{"Hidden", css::uno::Any(!m_visible)},
-                    {"UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)},
-                    {"MacroExecMode",
-                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)}}));
+        properties(
+            {{"Hidden", css::uno::Any(!m_visible)},
+             {"UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)},
+             {"MacroExecMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)}}));
     if (!component.is()) {
       return CallResult::failure(CallStatus::OpenFailed,
                                  std::string(member) + ": the office could not open " + path);
@@ -396,8 +405,7 @@ CallResult OfficeSession::close(LoadedDocument& document, std::string_view membe
   if (m_ended) return goneResult(member);
   if (document.closed) return CallResult::success();
   CallResult result = call(member, CallStatus::Failed, [&] {
-    const Reference<css::util::XCloseable> closeable(document.component,
-                                                     css::uno::UNO_QUERY_THROW);
+    const Reference<css::util::XCloseable> closeable(document.component, css::uno::UNO_QUERY_THROW);
     closeable->close(true);
     return CallResult::success();
   });
@@ -428,15 +436,14 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
     return CallResult::failure(CallStatus::InvalidArgument,
                                std::string(member) + ": no folder for " + target);
   }
-  const fs::path partial = targetPath.parent_path() /
-                           ("." + targetPath.filename().string() + ".edorix-" +
-                            std::to_string(getpid()) + ".partial");
+  const fs::path partial =
+      targetPath.parent_path() /
+      ("." + targetPath.filename().string() + ".edorix-" + std::to_string(getpid()) + ".partial");
   CallResult result = call(member, CallStatus::Failed, [&] {
-    const Reference<css::frame::XStorable> storable(document.component,
-                                                    css::uno::UNO_QUERY_THROW);
-    storable->storeToURL(fromUtf8(fileUrl(partial.string())),
-                         properties({{"FilterName", css::uno::Any(rtl::OUString::createFromAscii(
-                                                        filter))}}));
+    const Reference<css::frame::XStorable> storable(document.component, css::uno::UNO_QUERY_THROW);
+    storable->storeToURL(
+        fromUtf8(fileUrl(partial.string())),
+        properties({{"FilterName", css::uno::Any(rtl::OUString::createFromAscii(filter))}}));
     return CallResult::success();
   });
   if (result.ok() && (!fs::is_regular_file(partial, ec) || fs::file_size(partial, ec) == 0)) {
@@ -458,16 +465,21 @@ CallResult OfficeSession::print(LoadedDocument& document,
                                 std::string_view member) {
   if (CallResult state = usable(document, member); !state.ok()) return state;
   return call(member, CallStatus::Failed, [&] {
-    const Reference<css::view::XPrintable> printable(document.component,
-                                                     css::uno::UNO_QUERY_THROW);
-    // Without a printer the office returns at once and prints nothing: say so instead.
+    const Reference<css::view::XPrintable> printable(document.component, css::uno::UNO_QUERY_THROW);
+    // Without a printer the office returns at once and prints nothing, and with no
+    // CUPS destination it falls back to a placeholder printer that prints nowhere:
+    // only a printer CUPS knows counts.
     rtl::OUString printer;
     for (const auto& value : printable->getPrinter()) {
       if (value.Name == "Name") value.Value >>= printer;
     }
-    if (printer.isEmpty()) {
+    const auto known = installedPrinters();
+    if (printer.isEmpty() ||
+        std::find(known.begin(), known.end(), toUtf8(printer)) == known.end()) {
       return CallResult::failure(CallStatus::NoPrinter,
-                                 std::string(member) + ": the office has no printer");
+                                 std::string(member) +
+                                     ": no printer to print on (the office has \"" +
+                                     toUtf8(printer) + "\")");
     }
     // Wait: the call returns once the job is spooled, not while it is being rendered.
     css::uno::Sequence<css::beans::PropertyValue> withWait(options.getLength() + 1);

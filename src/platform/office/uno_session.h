@@ -96,7 +96,7 @@ class OfficeSession {
   OfficeSettings m_settings;
   std::shared_ptr<Watchdog> m_watchdog;
   bool m_visible = false;
-  bool m_ended = false;         // quit, or the office is gone: every call fails
+  bool m_ended = false;  // quit, or the office is gone: every call fails
   std::string m_endReason;
   std::optional<HiddenProfile> m_profile;
   OfficeProcess m_process;

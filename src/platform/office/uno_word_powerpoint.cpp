@@ -154,11 +154,10 @@ class UnoPresentation : public PowerPointPresentation {
       return CallResult::success();
     });
     if (!configured.ok()) return configured;
-    return m_session->print(
-        *m_document,
-        properties({{"CopyCount", Any(sal_Int16(m_options.copies()))},
-                    {"Collate", Any(m_options.collate())}}),
-        "PrintOut");
+    return m_session->print(*m_document,
+                            properties({{"CopyCount", Any(sal_Int16(m_options.copies()))},
+                                        {"Collate", Any(m_options.collate())}}),
+                            "PrintOut");
   }
 
  private:
@@ -175,8 +174,7 @@ class UnoPresentations : public PowerPointPresentations {
   Result<std::unique_ptr<PowerPointPresentation>> open(const std::string& path,
                                                        const PresentationOpenArgs&) override {
     Result<std::unique_ptr<PowerPointPresentation>> out;
-    auto loaded =
-        m_session->load(path, "com.sun.star.presentation.PresentationDocument", "Open");
+    auto loaded = m_session->load(path, "com.sun.star.presentation.PresentationDocument", "Open");
     out.call = loaded.call;
     if (out.ok()) out.value = std::make_unique<UnoPresentation>(m_session, loaded.value);
     return out;

@@ -50,8 +50,7 @@ TEST(MergeRunner, NamesWithShellCharactersAreMergedAndNothingRuns) {
 
 TEST(MergeRunner, ReportsTheToolsFailureAndWritesNoBatchFile) {
   TempDir dir;
-  const MergeResult result =
-      runMerge({dir / "missing.pdf"}, dir / "out.pdf", quickOptions());
+  const MergeResult result = runMerge({dir / "missing.pdf"}, dir / "out.pdf", quickOptions());
   EXPECT_EQ(result.status, MergeStatus::ToolFailed);
   EXPECT_NE(result.exitCode, 0);
   EXPECT_NE(result.message.find("missing.pdf"), std::string::npos) << result.message;

@@ -66,11 +66,10 @@ TEST(Twp, MergesThePagesOfTheInputsInOrder) {
   edorix::test::writePdf(dir / "b.pdf", {{300, 200}});
   edorix::test::writePdf(dir / "c.pdf", {{400, 200}, {401, 200}, {402, 200}});
   const TwpRun run = twp({dir / "b.pdf", dir / "a.pdf", dir / "c.pdf", dir / "b.pdf", "cat",
-                       "output", dir / "all.pdf"},
-                      dir);
+                          "output", dir / "all.pdf"},
+                         dir);
   ASSERT_EQ(run.status, 0) << run.error;
-  EXPECT_EQ(widths(dir / "all.pdf"),
-            (std::vector<double>{300, 100, 101, 400, 401, 402, 300}));
+  EXPECT_EQ(widths(dir / "all.pdf"), (std::vector<double>{300, 100, 101, 400, 401, 402, 300}));
 }
 
 TEST(Twp, ReplacesAnExistingTargetEvenWhenItIsAnInput) {
@@ -94,10 +93,8 @@ TEST(Twp, BadInputEndsWithAMessageAndNoOutput) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {{dir / "good.pdf", dir / "missing.pdf", "cat", "output", dir / "out.pdf"},
-       "missing.pdf"},
-      {{dir / "good.pdf", dir / "garbage.pdf", "cat", "output", dir / "out.pdf"},
-       "garbage.pdf"},
+      {{dir / "good.pdf", dir / "missing.pdf", "cat", "output", dir / "out.pdf"}, "missing.pdf"},
+      {{dir / "good.pdf", dir / "garbage.pdf", "cat", "output", dir / "out.pdf"}, "garbage.pdf"},
       {{dir / "truncated.pdf", "cat", "output", dir / "out.pdf"}, "truncated.pdf"},
       {{dir / "empty.pdf", "cat", "output", dir / "out.pdf"}, "empty.pdf"},
       {{"cat", "output", dir / "out.pdf"}, "no input"},

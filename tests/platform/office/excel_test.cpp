@@ -36,7 +36,8 @@ class ExcelTest : public OfficeFixture {
   std::vector<std::string> sheetNames(ExcelWorkbook& book) {
     std::vector<std::string> names;
     const auto count = book.sheets().count();
-    for (int i = 1; i <= count.value; ++i) names.push_back(book.sheets().item(i).value->name().value);
+    for (int i = 1; i <= count.value; ++i)
+      names.push_back(book.sheets().item(i).value->name().value);
     return names;
   }
 
@@ -157,17 +158,22 @@ void writeWorkbookWithPrintArea(const std::string& path) {
         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
        {"_rels/.rels",
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-        "</Relationships>"},
+        "<Relationship Id=\"rId1\" Type=\"" +
+            rel +
+            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>"},
        {"xl/workbook.xml",
-        "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>"
-        "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
-        "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$A$2</definedName>"
-        "</definedNames></workbook>"},
+        "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+            "\"><sheets>"
+            "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
+            "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$A$2</definedName>"
+            "</definedNames></workbook>"},
        {"xl/_rels/workbook.xml.rels",
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        "</Relationships>"},
+        "<Relationship Id=\"rId1\" Type=\"" +
+            rel +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            "</Relationships>"},
        {"xl/worksheets/sheet1.xml",
         "<worksheet xmlns=\"" + main + "\"><sheetData>" + rows + "</sheetData></worksheet>"}}));
 }
@@ -210,9 +216,8 @@ TEST_F(ExcelTest, DocumentsThatCannotOpenFailCleanly) {
   TempDir docs;
   edorix::test::writeFile(docs / "garbage.xlsx", "this is no workbook at all\n");
   std::filesystem::copy_file(corpus("docling/unit_test_headers.docx"), docs / "word.xlsx");
-  const std::vector<std::string> paths{
-      docs / "missing.xlsx", docs.path(), docs / "garbage.xlsx",
-      corpus("excelize/encryptAES.xlsx"), docs / "word.xlsx"};
+  const std::vector<std::string> paths{docs / "missing.xlsx", docs.path(), docs / "garbage.xlsx",
+                                       corpus("excelize/encryptAES.xlsx"), docs / "word.xlsx"};
   for (const auto& path : paths) {
     const auto book = m_excel->workbooks().open(path);
     EXPECT_EQ(book.call.status, CallStatus::OpenFailed) << path << ": " << book.call.message;

@@ -1,7 +1,7 @@
 // Printing with a real CUPS: a PDF queue becomes the default through the printers layer,
 // and what the office prints there arrives as a PDF file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -171,6 +171,19 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   const CallResult slidesPrinted = presentation.value->printOut();
   ASSERT_TRUE(slidesPrinted.ok()) << slidesPrinted.message;
   EXPECT_FALSE(awaitPrintedPdf(before).empty());
+}
+
+class NoPrinterTest : public OfficeFixture {};
+
+// With no printer the office would return at once and print nothing; the call says so.
+TEST_F(NoPrinterTest, PrintingWithoutAPrinterFails) {
+  const edorix::test::TempDir nowhere;
+  setenv("CUPS_SERVER", (nowhere / "no-cups.sock").c_str(), 1);  // the office sees no CUPS
+  auto word = factory().createWord().value;
+  auto document = word->documents().open(corpus("docling/unit_test_headers.docx"));
+  unsetenv("CUPS_SERVER");
+  ASSERT_TRUE(document.ok()) << document.call.message;
+  EXPECT_EQ(document.value->printOut().status, CallStatus::NoPrinter);
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ TEST_F(WordPowerPointTest, PowerPointSavesTheVisibleSlidesAsPdf) {
     std::size_t pages;
   };
   // The second presentation has ten slides, one of them hidden.
-  for (const Case& c : {Case{"docling/powerpoint_sample.pptx", 3},
-                        Case{"tika/testPPT_various2.pptx", 9}}) {
+  for (const Case& c :
+       {Case{"docling/powerpoint_sample.pptx", 3}, Case{"tika/testPPT_various2.pptx", 9}}) {
     auto powerpoint = factory().createPowerPoint("powerpoint.application");
     ASSERT_TRUE(powerpoint.ok()) << powerpoint.call.message;
     PresentationOpenArgs args;
@@ -61,16 +61,14 @@ TEST_F(WordPowerPointTest, DocumentsThatCannotOpenFailCleanly) {
   std::filesystem::copy_file(corpus("poi/56278.xlsx"), docs / "book.docx");
   auto word = factory().createWord("Word.Application");
   ASSERT_TRUE(word.ok());
-  for (const std::string& path :
-       {docs / "missing.docx", docs / "garbage.docx", docs / "book.docx",
-        corpus("aspose-words-python/Encrypted.docx")}) {
+  for (const std::string& path : {docs / "missing.docx", docs / "garbage.docx", docs / "book.docx",
+                                  corpus("aspose-words-python/Encrypted.docx")}) {
     EXPECT_EQ(word.value->documents().open(path).call.status, CallStatus::OpenFailed) << path;
   }
   auto powerpoint = factory().createPowerPoint("PowerPoint.Application");
   ASSERT_TRUE(powerpoint.ok());
-  for (const std::string& path :
-       {docs / "missing.pptx", corpus("Open-XML-SDK/encrypted_pptx.pptx"),
-        corpus("docling/unit_test_headers.docx")}) {
+  for (const std::string& path : {docs / "missing.pptx", corpus("Open-XML-SDK/encrypted_pptx.pptx"),
+                                  corpus("docling/unit_test_headers.docx")}) {
     EXPECT_EQ(powerpoint.value->presentations().open(path).call.status, CallStatus::OpenFailed)
         << path;
   }
