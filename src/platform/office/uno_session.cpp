@@ -143,6 +143,7 @@ CallResult OfficeSession::startHidden() {
     m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
   const std::string pipe = uniquePipeName("hidden");
+  m_pipe = pipe;
   const std::vector<std::string> argv{
       office,
       "--headless",
@@ -316,6 +317,13 @@ void OfficeSession::endOffice() {
   m_bridge.clear();
   m_connection.clear();
   m_process.killGroup();
+  if (!m_pipe.empty()) {
+    // An office that was killed leaves its pipe's socket file behind in /tmp.
+    const std::string socket = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + m_pipe;
+    struct stat info {};
+    if (lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) unlink(socket.c_str());
+    m_pipe.clear();
+  }
   for (auto& document : m_documents) {
     document->component.clear();
     document->closed = true;

@@ -99,6 +99,7 @@ class OfficeSession {
   bool m_ended = false;  // quit, or the office is gone: every call fails
   std::string m_endReason;
   std::optional<HiddenProfile> m_profile;
+  std::string m_pipe;  // the hidden office's pipe, whose socket file goes with it
   OfficeProcess m_process;
   Reference<css::connection::XConnection> m_connection;
   Reference<css::lang::XComponent> m_bridge;
