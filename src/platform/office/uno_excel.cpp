@@ -36,6 +36,21 @@ Reference<css::container::XIndexAccess> sheetList(const LoadedDocument& document
   return Reference<css::container::XIndexAccess>(workbook->getSheets(), UNO_QUERY_THROW);
 }
 
+// Runs `body` on an open document; fails at once when the document or its office is gone.
+template <typename Body>
+CallResult runOn(OfficeSession& session, const LoadedDocument& document, std::string_view member,
+                 Body&& body) {
+  if (CallResult state = session.usable(document, member); !state.ok()) return state;
+  return session.call(member, CallStatus::Failed, [&] {
+    if constexpr (std::is_void_v<decltype(body())>) {
+      body();
+      return CallResult::success();
+    } else {
+      return body();
+    }
+  });
+}
+
 // Page setup lives in the sheet's page style. Calc gives every sheet of an Excel file
 // a page style of its own; sheets that share one share their page setup.
 class UnoPageSetup : public ExcelPageSetup {
@@ -113,8 +128,7 @@ class UnoPageSetup : public ExcelPageSetup {
 
   template <typename Body>
   CallResult change(std::string_view member, Body&& body) {
-    if (CallResult state = m_session->usable(*m_document, member); !state.ok()) return state;
-    return m_session->call(member, CallStatus::Failed, [&] {
+    return runOn(*m_session, *m_document, member, [&] {
       const Reference<css::beans::XPropertySet> sheet(m_sheet, UNO_QUERY_THROW);
       rtl::OUString styleName;
       sheet->getPropertyValue("PageStyle") >>= styleName;
@@ -125,7 +139,6 @@ class UnoPageSetup : public ExcelPageSetup {
       const Reference<css::beans::XPropertySet> style(pageStyles->getByName(styleName),
                                                       UNO_QUERY_THROW);
       body(style);
-      return CallResult::success();
     });
   }
 
@@ -141,19 +154,20 @@ class UnoSheet : public ExcelSheet {
 
   Result<std::string> name() override {
     Result<std::string> out;
-    out.call = run("Name", [&] {
+    out.call = runOn(*m_session, *m_document, "Name", [&] {
       out.value = toUtf8(Reference<css::container::XNamed>(m_sheet, UNO_QUERY_THROW)->getName());
     });
     return out;
   }
 
   CallResult activate() override {
-    return run("Activate", [&] { view(*m_document)->setActiveSheet(m_sheet); });
+    return runOn(*m_session, *m_document, "Activate",
+                 [&] { view(*m_document)->setActiveSheet(m_sheet); });
   }
 
   CallResult setVisible(bool visible) override {
     bool hidden = false;
-    CallResult result = run("Visible", [&] {
+    CallResult result = runOn(*m_session, *m_document, "Visible", [&] {
       const Reference<css::beans::XPropertySet> sheet(m_sheet, UNO_QUERY_THROW);
       sheet->setPropertyValue("IsVisible", Any(visible));
       bool now = visible;
@@ -172,14 +186,16 @@ class UnoSheet : public ExcelSheet {
     // The office prints the active sheet: this sheet becomes active for the print, and
     // the sheet that was active before comes back afterwards.
     Sheet previous;
-    CallResult result = run("PrintOut", [&] {
+    CallResult result = runOn(*m_session, *m_document, "PrintOut", [&] {
       const auto sheetView = view(*m_document);
       previous = sheetView->getActiveSheet();
       sheetView->setActiveSheet(m_sheet);
     });
     if (!result.ok()) return result;
     result = m_session->print(*m_document, {}, "PrintOut");
-    if (previous.is()) run("PrintOut", [&] { view(*m_document)->setActiveSheet(previous); });
+    if (previous.is())
+      runOn(*m_session, *m_document, "PrintOut",
+            [&] { view(*m_document)->setActiveSheet(previous); });
     return result;
   }
 
@@ -188,15 +204,6 @@ class UnoSheet : public ExcelSheet {
   }
 
  private:
-  template <typename Body>
-  CallResult run(std::string_view member, Body&& body) {
-    if (CallResult state = m_session->usable(*m_document, member); !state.ok()) return state;
-    return m_session->call(member, CallStatus::Failed, [&] {
-      body();
-      return CallResult::success();
-    });
-  }
-
   SessionPtr m_session;
   DocumentPtr m_document;
   Sheet m_sheet;
@@ -209,14 +216,15 @@ class UnoSheets : public ExcelSheets {
 
   Result<int> count() override {
     Result<int> out;
-    out.call = run("Count", [&] { out.value = sheetList(*m_document)->getCount(); });
+    out.call = runOn(*m_session, *m_document, "Count",
+                     [&] { out.value = sheetList(*m_document)->getCount(); });
     return out;
   }
 
   Result<std::unique_ptr<ExcelSheet>> item(int position) override {
     Result<std::unique_ptr<ExcelSheet>> out;
     Sheet sheet;
-    out.call = run("Item", [&] {
+    out.call = runOn(*m_session, *m_document, "Item", [&] {
       const auto sheets = sheetList(*m_document);
       if (position < 1 || position > sheets->getCount()) {
         return CallResult::failure(CallStatus::InvalidArgument,
@@ -230,19 +238,6 @@ class UnoSheets : public ExcelSheets {
   }
 
  private:
-  template <typename Body>
-  CallResult run(std::string_view member, Body&& body) {
-    if (CallResult state = m_session->usable(*m_document, member); !state.ok()) return state;
-    return m_session->call(member, CallStatus::Failed, [&] {
-      if constexpr (std::is_void_v<decltype(body())>) {
-        body();
-        return CallResult::success();
-      } else {
-        return body();
-      }
-    });
-  }
-
   SessionPtr m_session;
   DocumentPtr m_document;
 };
@@ -267,12 +262,9 @@ class UnoWorkbook : public ExcelWorkbook {
 
   Result<std::unique_ptr<ExcelSheet>> activeSheet() override {
     Result<std::unique_ptr<ExcelSheet>> out;
-    if (out.call = m_session->usable(*m_document, "ActiveSheet"); !out.ok()) return out;
     Sheet sheet;
-    out.call = m_session->call("ActiveSheet", CallStatus::Failed, [&] {
-      sheet = view(*m_document)->getActiveSheet();
-      return CallResult::success();
-    });
+    out.call = runOn(*m_session, *m_document, "ActiveSheet",
+                     [&] { sheet = view(*m_document)->getActiveSheet(); });
     if (out.ok()) out.value = std::make_unique<UnoSheet>(m_session, m_document, sheet);
     return out;
   }
@@ -282,11 +274,8 @@ class UnoWorkbook : public ExcelWorkbook {
       return CallResult::failure(CallStatus::InvalidArgument,
                                  "ExportAsFixedFormat: only Type 0 without OpenAfterPublish");
     }
-    if (CallResult state = m_session->usable(*m_document, "ExportAsFixedFormat"); !state.ok()) {
-      return state;
-    }
     if (args.ignorePrintAreas) {
-      CallResult result = m_session->call("ExportAsFixedFormat", CallStatus::Failed, [&] {
+      CallResult result = runOn(*m_session, *m_document, "ExportAsFixedFormat", [&] {
         const auto sheets = sheetList(*m_document);
         for (sal_Int32 i = 0; i < sheets->getCount(); ++i) {
           // Without its print areas a sheet prints nothing until it is told to print
