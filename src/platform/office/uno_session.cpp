@@ -157,7 +157,7 @@ CallResult OfficeSession::startHidden() {
   for (int attempt = 0;; ++attempt) {
     if (!m_process.start(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
     int status = -1;
-    CallResult connected = connect(pipe, true, &status);
+    CallResult connected = connect(pipe, true, &status, m_settings.startTimeout);
     if (connected.ok()) return connected;
     // A first start on a new profile ends with a request to be started again.
     const bool restart = status != -1 && WIFEXITED(status) &&
@@ -186,11 +186,15 @@ CallResult OfficeSession::startVisible() {
   const std::vector<std::string> argv{
       office, "--nologo", "--norestore", "-env:UserInstallation=" + fileUrl(*profile),
       "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
+  if (connect(pipe, false, nullptr, std::chrono::milliseconds(0)).ok()) {
+    return CallResult::success();  // a visible office of Edorix is already running
+  }
   if (!startDetached(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
-  return connect(pipe, false, nullptr);
+  return connect(pipe, false, nullptr, m_settings.startTimeout);
 }
 
-CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, int* exitStatus) {
+CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, int* exitStatus,
+                                  std::chrono::milliseconds timeout) {
   Reference<css::uno::XComponentContext> local;
   try {
     local = localContext(m_settings.programFolder);
@@ -198,26 +202,21 @@ CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, in
     return CallResult::failure(CallStatus::Unavailable,
                                "cannot start the UNO runtime: " + toUtf8(e.Message));
   }
-  // The whole start runs under the start deadline: an office that hangs while
-  // starting is ended like one that hangs in a call.
+  // The whole start of an office of our own runs under the start deadline: one that
+  // hangs while starting is ended like one that hangs in a call.
   const pid_t pid = m_process.pid();
-  Reference<css::connection::XConnection> pending;
-  const auto ticket = m_watchdog->arm(m_settings.startTimeout, [pid] {
-    if (pid > 0) killpg(pid, SIGKILL);
-  });
-  const auto deadline = std::chrono::steady_clock::now() + m_settings.startTimeout;
-  CallResult result = CallResult::failure(
-      CallStatus::Unavailable, "the office did not answer within " +
-                                   std::to_string(m_settings.startTimeout.count()) + " ms");
+  std::optional<Watchdog::Ticket> ticket;
+  if (pid > 0) ticket = m_watchdog->arm(timeout, [pid] { killpg(pid, SIGKILL); });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  CallResult result =
+      CallResult::failure(CallStatus::Unavailable, "the office did not answer within " +
+                                                       std::to_string(timeout.count()) + " ms");
   try {
     const auto connector = css::connection::Connector::create(local);
     const auto bridges = css::bridge::BridgeFactory::create(local);
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
       try {
         m_connection = connector->connect(fromUtf8("pipe,name=" + pipe));
-      } catch (const css::connection::NoConnectException&) {
-      }
-      if (m_connection.is()) {
         const auto bridge = bridges->createBridge("", "urp", m_connection, nullptr);
         m_bridge.set(bridge, css::uno::UNO_QUERY);
         m_context.set(bridge->getInstance("StarOffice.ComponentContext"),
@@ -225,6 +224,14 @@ CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, in
         m_desktop = css::frame::Desktop::create(m_context);
         result = CallResult::success();
         break;
+      } catch (const css::connection::NoConnectException&) {
+        // not listening yet
+      } catch (const css::uno::RuntimeException&) {
+        // listening, but not ready to serve yet
+        m_desktop.clear();
+        m_context.clear();
+        m_bridge.clear();
+        m_connection.clear();
       }
       int status = 0;
       if (watchProcess && m_process.pid() != 0 && m_process.hasExited(&status)) {
@@ -233,13 +240,14 @@ CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, in
         if (exitStatus) *exitStatus = status;
         break;
       }
+      if (std::chrono::steady_clock::now() >= deadline) break;
       std::this_thread::sleep_for(kPollInterval);
     }
   } catch (const css::uno::Exception& e) {
     result = CallResult::failure(CallStatus::Unavailable,
                                  "cannot connect to the office: " + toUtf8(e.Message));
   }
-  if (m_watchdog->disarm(ticket)) {
+  if (ticket && m_watchdog->disarm(*ticket)) {
     result = CallResult::failure(CallStatus::Unavailable, "the office hung while starting");
   }
   if (!result.ok()) {

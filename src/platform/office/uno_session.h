@@ -6,6 +6,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -88,7 +89,9 @@ class OfficeSession {
  private:
   CallResult startHidden();
   CallResult startVisible();
-  CallResult connect(const std::string& pipe, bool watchProcess, int* exitStatus);
+  // Connects to the office listening on `pipe`, trying until `timeout` has passed.
+  CallResult connect(const std::string& pipe, bool watchProcess, int* exitStatus,
+                     std::chrono::milliseconds timeout);
   void onDeadline();
   void endOffice();
   CallResult goneResult(std::string_view member) const;

@@ -118,7 +118,16 @@ TEST_F(VisibleExcelTest, OpensAWindowThatStaysWithTheUser) {
     tree = windowTree();
   }
   EXPECT_NE(tree.find("quarterly rates"), std::string::npos) << tree;
+  const auto offices = edorix::test::processesMentioning(profiles() + "/visible");
   EXPECT_FALSE(edorix::test::processesMentioning(profiles()).empty());
+  // A second workbook joins the office that is already shown.
+  std::filesystem::copy_file(corpus("poi/56278.xlsx"), m_out / "second book.xlsx");
+  auto excel = factory().createExcel("excel.application").value;
+  ASSERT_TRUE(excel->setVisible(true).ok());
+  const auto second =
+      excel->workbooks().open(m_out / "second book.xlsx", WorkbookOpenArgs{{}, false});
+  ASSERT_TRUE(second.ok()) << second.call.message;
+  EXPECT_EQ(edorix::test::processesMentioning(profiles() + "/visible").size(), offices.size());
   unsetenv("DISPLAY");
 }
 
