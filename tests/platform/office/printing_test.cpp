@@ -158,7 +158,8 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   excel->quit();
 
   auto powerpoint = factory().createPowerPoint().value;
-  auto presentation = powerpoint->presentations().open(corpus("docling/powerpoint_sample.pptx"));
+  // Ten slides, one of them hidden: two copies of the nine others.
+  auto presentation = powerpoint->presentations().open(corpus("tika/testPPT_various2.pptx"));
   ASSERT_TRUE(presentation.ok()) << presentation.call.message;
   auto& options = presentation.value->printOptions();
   EXPECT_TRUE(options.setNumberOfCopies(2).ok());
@@ -170,7 +171,7 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   before = pdfFiles();
   const CallResult slidesPrinted = presentation.value->printOut();
   ASSERT_TRUE(slidesPrinted.ok()) << slidesPrinted.message;
-  EXPECT_FALSE(awaitPrintedPdf(before).empty());
+  EXPECT_EQ(awaitPrintedPdf(before).size(), 18u);
 }
 
 class NoPrinterTest : public OfficeFixture {};
