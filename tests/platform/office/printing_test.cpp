@@ -158,7 +158,8 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   excel->quit();
 
   auto powerpoint = factory().createPowerPoint().value;
-  // Ten slides, one of them hidden: two copies of the nine others.
+  // Ten slides, one of them hidden: nine are printed. Uncollated copies go to CUPS as
+  // the job's copy count, which the PDF queue does not multiply.
   auto presentation = powerpoint->presentations().open(corpus("tika/testPPT_various2.pptx"));
   ASSERT_TRUE(presentation.ok()) << presentation.call.message;
   auto& options = presentation.value->printOptions();
@@ -171,7 +172,7 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   before = pdfFiles();
   const CallResult slidesPrinted = presentation.value->printOut();
   ASSERT_TRUE(slidesPrinted.ok()) << slidesPrinted.message;
-  EXPECT_EQ(awaitPrintedPdf(before).size(), 18u);
+  EXPECT_EQ(awaitPrintedPdf(before).size(), 9u);
 }
 
 class NoPrinterTest : public OfficeFixture {};
