@@ -194,11 +194,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> many;
   for (int i = 0; i < options.copies; ++i)
     many.insert(many.end(), documents.begin(), documents.end());
+  const long beforeMany = peakKilobytes();  // the longer list itself included
   detectionPass(ws, many);
   std::printf(
-      "peak memory: %.1f MB after one pass, %.1f MB after a pass over %d copies (%zu "
-      "documents; target < 80 MB)\n",
-      afterOnePass / 1024.0, peakKilobytes() / 1024.0, options.copies, many.size());
+      "peak memory: %.1f MB after one pass; %.1f MB with the list of %d copies (%zu "
+      "documents) built, %.1f MB after the pass over it (target < 80 MB)\n",
+      afterOnePass / 1024.0, beforeMany / 1024.0, options.copies, many.size(),
+      peakKilobytes() / 1024.0);
 
   if (options.workspace.empty()) fs::remove_all(root, ec);
   return 0;

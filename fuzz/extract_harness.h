@@ -62,7 +62,7 @@ inline void extractAndCheck() {
 
   // A small bound keeps each run short; the rule is the same as the real one.
   edorix::detect::UnzipLimits limits;
-  limits.floorBytes = 4 << 20;
+  limits.floorBytes = 1 << 20;
   const auto result = edorix::detect::UnzipToFolder(f.destination, f.package, limits);
   (void)result.description();
 

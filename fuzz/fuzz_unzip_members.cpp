@@ -2,7 +2,7 @@
 // names, attributes and sizes come from the input, so that name handling, folder
 // creation, links and the expansion bound are explored rather than the zip
 // format. Input: records of [flags][name length][name][size, 2 bytes][fill byte]:
-// flags bit 0 marks a folder entry (attribute 0x10); a member holds `size` * 64
+// flags bit 0 marks a folder entry (attribute 0x10); a member holds `size` * 16
 // copies of the fill byte. See extract_harness.h for what every run must hold.
 #include <minizip/zip.h>
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (at + nameLength + 3 > size) break;
     const std::string name(reinterpret_cast<const char*>(data + at), nameLength);
     at += nameLength;
-    const size_t count = (size_t{data[at]} | size_t{data[at + 1]} << 8) * 64;
+    const size_t count = (size_t{data[at]} | size_t{data[at + 1]} << 8) * 16;
     content.assign(count, static_cast<char>(data[at + 2]));
     at += 3;
     zip_fileinfo info{};
