@@ -164,6 +164,7 @@ CallResult OfficeSession::startHidden() {
                          WEXITSTATUS(status) == kRestartExitCode && attempt < kMaxRestarts;
     if (!restart) {
       m_process.killGroup();
+      m_profile->reset();  // the next start begins on a fresh profile, should this one be damaged
       return connected;
     }
   }

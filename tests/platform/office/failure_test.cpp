@@ -94,6 +94,31 @@ TEST_F(OfficeFailureTest, AnOfficeThatDiesBetweenCallsFailsTheNextCall) {
   EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
 }
 
+// An office that ends at once, or never answers, fails the call that needed it in time.
+TEST_F(OfficeFailureTest, AnOfficeThatCannotStartFailsInTime) {
+  const std::string real = OfficeSettings::defaultProgramFolder();
+  for (const char* script : {"#!/bin/sh\nexit 1\n", "#!/bin/sh\nwhile :; do sleep 1; done\n"}) {
+    // The office's program folder, but with an office that does not work.
+    TempDir folder;
+    for (const auto& entry : std::filesystem::directory_iterator(real)) {
+      if (entry.path().filename() == "soffice.bin") continue;
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename().string());
+    }
+    edorix::test::writeFile(folder / "soffice.bin", script);
+    std::filesystem::permissions(folder / "soffice.bin", std::filesystem::perms::owner_all);
+    OfficeSettings settings;
+    settings.programFolder = folder.path();
+    settings.profileRoot = profiles();
+    settings.startTimeout = std::chrono::seconds(3);
+    auto excel = createLibreOfficeAutomation(settings)->createExcel().value;
+    const auto start = Clock::now();
+    const auto book = excel->workbooks().open(corpus("poi/56278.xlsx"));
+    EXPECT_EQ(book.call.status, CallStatus::Unavailable) << book.call.message;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
+    EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+  }
+}
+
 // Edorix ending abruptly (a crash, no destructor) takes its hidden office with it.
 TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
