@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 // Running the merge tool `twp` for the conversion job. The tool is started directly
 // with an argument vector: no batch file is written and no shell is involved, so no
 // file name (blanks, ';', '&', '$()', quotes) can change what runs, and a program
@@ -28,7 +30,7 @@ struct MergeResult {
 
 struct MergeOptions {
   // Where `twp` is looked for first: the folder of the running program.
-  std::string programFolder;
+  std::string programFolder = ::edorix::platform::programFolder();
   // The pause before the tool starts.
   std::chrono::milliseconds delay{1000};
   // Lets pending window events run once, after the tool has started; may be empty.
