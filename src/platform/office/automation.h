@@ -9,9 +9,8 @@
 // "excel.application", "Word.Application" and "PowerPoint.Application" with exactly
 // the members they use. Every member can fail; a failure is a value the caller may
 // skip (the callers work on in continue-on-error mode), and no exception leaves
-// this layer. Objects handed out by a member stay usable while their application
-// object lives; after the application quits, or its office is gone, their calls
-// fail at once.
+// this layer. Objects handed out by a member keep their office alive; after the
+// application quits, or once its office is gone, their calls fail at once.
 namespace edorix::platform::office {
 
 enum class CallStatus {
@@ -223,7 +222,8 @@ class PowerPointPresentations {
       const std::string& path, const PresentationOpenArgs& args = {}) = 0;
 };
 
-// Never told to quit: its hidden office ends when the object goes (with Edorix at the latest).
+// Never told to quit: its hidden office ends when the object and its presentations are
+// gone, and with Edorix at the latest.
 class PowerPointApplication {
  public:
   virtual ~PowerPointApplication() = default;
