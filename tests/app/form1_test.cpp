@@ -15,13 +15,6 @@
 namespace edorix::test {
 namespace {
 
-QStringList visibleMenuTexts(const QMenuBar* bar) {
-  QStringList texts;
-  for (const QAction* action : bar->actions())
-    if (action->isVisible()) texts << action->text();
-  return texts;
-}
-
 using Form1Test = FormTest;
 
 TEST_F(Form1Test, StartsWithEmptyListsHintAndChineseMenus) {
@@ -35,7 +28,7 @@ TEST_F(Form1Test, StartsWithEmptyListsHintAndChineseMenus) {
   EXPECT_EQ(find<QCheckBox>("efile")->checkState(), Qt::Checked);
   EXPECT_EQ(find<QCheckBox>("wfile")->checkState(), Qt::Checked);
   EXPECT_EQ(find<QCheckBox>("pfile")->checkState(), Qt::Unchecked);
-  EXPECT_EQ(visibleMenuTexts(form->menuBar()),
+  EXPECT_EQ(visibleMenuTexts(),
             QStringList({"访问我们", "在线订购", "QQ联系", "关于", "退出"}));
   for (const char* hidden : {"config", "help"}) EXPECT_FALSE(find<QAction>(hidden)->isVisible());
 }

@@ -14,18 +14,11 @@ namespace {
 
 using LanguageTest = FormTest;
 
-QStringList visibleMenuTexts(const QMenuBar* bar) {
-  QStringList texts;
-  for (const QAction* action : bar->actions())
-    if (action->isVisible()) texts << action->text();
-  return texts;
-}
-
 TEST_F(LanguageTest, EngAppliesEnglishCaptionsAndASecondClickChangesNothing) {
   find<QAction>("aaa")->trigger();  // an open about box follows the switch
   for (int round = 0; round < 2; ++round) {
     click("eng");
-    EXPECT_EQ(visibleMenuTexts(form->menuBar()), QStringList({"Contact Us", "About", "Exit"}));
+    EXPECT_EQ(visibleMenuTexts(), QStringList({"Contact Us", "About", "Exit"}));
     EXPECT_EQ(find<QPushButton>("addfile")->text(), "Add files");
     EXPECT_EQ(find<QPushButton>("addfolder")->text(), "Add folder");
     EXPECT_EQ(find<QPushButton>("clear")->text(), "Clear");

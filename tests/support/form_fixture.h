@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenuBar>
 #include <QListWidget>
 
 #include "app/ui/form1.h"
@@ -40,6 +42,14 @@ class FormTest : public ::testing::Test {
   void click(const char* name) const { find<QAbstractButton>(name)->click(); }
   ScriptedDesktop& desktop() const { return *m_desktop; }
   FakeOffice& office() const { return *m_office; }
+
+  // The captions of the menu bar's visible entries, left to right.
+  QStringList visibleMenuTexts() const {
+    QStringList texts;
+    for (const QAction* action : form->menuBar()->actions())
+      if (action->isVisible()) texts << action->text();
+    return texts;
+  }
 
   // The texts of a list box, in order.
   static QStringList items(const QListWidget* list) {
