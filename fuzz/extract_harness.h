@@ -24,21 +24,22 @@ struct Folders {
   std::string outside;  // beside the destination: must stay empty
 };
 
+// Never destroyed, so the clean-up at exit can still read it.
 inline const Folders& folders() {
-  static const Folders f = [] {
+  static const Folders* f = [] {
     const char* base = std::getenv("EDORIX_FUZZ_TMP");
     std::string root = std::string(base ? base : "/dev/shm") + "/edorix-fuzz-XXXXXX";
     if (!mkdtemp(root.data())) abort();
-    Folders made{root + "/twaa.zip", root + "/twaa/deep", root + "/twaa/outside"};
+    auto* made = new Folders{root + "/twaa.zip", root + "/twaa/deep", root + "/twaa/outside"};
     mkdir((root + "/twaa").c_str(), 0700);
-    mkdir(made.outside.c_str(), 0700);
+    mkdir(made->outside.c_str(), 0700);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(std::filesystem::path(folders().package).parent_path(), ec);
     });
     return made;
   }();
-  return f;
+  return *f;
 }
 
 inline int g_entries = 0;
