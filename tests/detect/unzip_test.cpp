@@ -128,16 +128,16 @@ TEST(UnzipToFolder, NeverWritesThroughALinkInTheDestination) {
   EXPECT_EQ(readFile(dir / "out/[Content_Types].xml"), "<Types/>");
 }
 
-// A folder entry (attribute 0x10) makes its folder and no file; one without the
-// attribute has no file name, so extraction stops there and keeps what it wrote.
+// A folder entry makes its folder and no file, whether it carries the directory
+// attribute (0x10) or, as zips made on Unix do, only a name ending in "/".
 TEST(UnzipToFolder, FolderEntries) {
   TempDir dir;
   ASSERT_TRUE(writeZip(dir / "p.zip",
                        {{"docProps/", "", true}, {"a.xml", "a"}, {"plain/", ""}, {"b.xml", "b"}}));
   const auto result = UnzipToFolder(dir / "out", dir / "p.zip");
-  EXPECT_EQ(result.status, UnzipStatus::OutputFailed);
-  EXPECT_EQ(result.member, "plain/");
-  EXPECT_EQ(treeOf(dir / "out"), (std::vector<std::string>{"a.xml", "docProps/", "plain/"}));
+  EXPECT_EQ(result.status, UnzipStatus::Ok) << result.description();
+  EXPECT_EQ(treeOf(dir / "out"),
+            (std::vector<std::string>{"a.xml", "b.xml", "docProps/", "plain/"}));
 }
 
 // Damaged member data stops extraction at that member; earlier members stay.
