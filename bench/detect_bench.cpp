@@ -9,7 +9,8 @@
 //         2048-byte chunks, read app.xml, delete everything; no XML parsing;
 //   pass  the detection pass: the legacy test, then detectPackage with no-op
 //         pauses, as the run does it.
-// Both skip the legacy paths, which need no work. Reports documents per second
+//   window the run as the main window does it (Command12 over List2), pauses and all.
+// The loops skip the legacy paths, which need no work. Reports documents per second
 // (median of the rounds) and their ratio, then the peak resident memory after one
 // pass and after a pass over `copies` copies of the corpus list.
 #include <minizip/unzip.h>
@@ -27,9 +28,15 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/ui/form1.h"
 #include "detect/classify.h"
 #include "detect/detect_package.h"
 #include "platform/paths.h"
+#include "platform/ui/desktop.h"
 
 namespace fs = std::filesystem;
 using edorix::detect::TempWorkspace;
@@ -104,6 +111,36 @@ std::size_t detectionPass(const TempWorkspace& ws, const std::vector<std::string
   return rows;
 }
 
+// A window that never asks anything: the bench hands the list over directly.
+class NoDialogs : public edorix::platform::ui::Desktop {
+ public:
+  QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
+  QString chooseFolder(QWidget*) override { return {}; }
+  void message(QWidget*, const QString&, const QString&) override {}
+  void openUrl(const QUrl&) override {}
+};
+
+// The run as the main window does it: the documents in List2, then the click of
+// Command12, with its twenty pauses per package and the updates of its lists.
+class WindowPass {
+ public:
+  explicit WindowPass(const std::string& workspaceRoot)
+      : m_form(std::make_unique<NoDialogs>(), {workspaceRoot, {}, {}}) {}
+
+  std::size_t operator()(const std::vector<std::string>& documents) {
+    QStringList entries;
+    for (const auto& document : documents) entries << QString::fromStdString(document);
+    auto* list2 = m_form.findChild<QListWidget*>("List2");
+    list2->clear();
+    list2->addItems(entries);
+    m_form.findChild<QPushButton*>("Command12")->click();
+    return static_cast<std::size_t>(m_form.findChild<QListWidget*>("List8")->count());
+  }
+
+ private:
+  edorix::app::ui::Form1 m_form;
+};
+
 template <class Loop>
 double documentsPerSecond(Loop loop, const TempWorkspace& ws,
                           const std::vector<std::string>& docs) {
@@ -148,6 +185,8 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   std::vector<std::string> documents;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(options.corpus, ec); !ec && it != fs::end(it);
@@ -179,11 +218,17 @@ int main(int argc, char** argv) {
   bareLoop(ws, documents);
   const long afterOnePass = peakKilobytes();
 
-  std::vector<double> bare, pass;
+  WindowPass windowPass(root);
+  const auto window = [&windowPass](const TempWorkspace&, const std::vector<std::string>& docs) {
+    return windowPass(docs);
+  };
+  window(ws, documents);
+  std::vector<double> bare, pass, inWindow;
   for (int round = 0; round < options.rounds; ++round) {
     const bool bareFirst = round % 2 == 0;
     if (bareFirst) bare.push_back(documentsPerSecond(bareLoop, ws, documents));
     pass.push_back(documentsPerSecond(detectionPass, ws, documents));
+    inWindow.push_back(documentsPerSecond(window, ws, documents));
     if (!bareFirst) bare.push_back(documentsPerSecond(bareLoop, ws, documents));
   }
   std::printf("rows per pass: %zu\n", rows);
@@ -192,6 +237,9 @@ int main(int argc, char** argv) {
   std::printf("detection pass: %8.1f documents/s (median of %d rounds)\n", median(pass),
               options.rounds);
   std::printf("ratio pass/bare: %.3f (target >= 0.9)\n", median(pass) / median(bare));
+  std::printf("window run:     %8.1f documents/s (median of %d rounds)\n", median(inWindow),
+              options.rounds);
+  std::printf("ratio window/bare: %.3f (target >= 0.9)\n", median(inWindow) / median(bare));
 
   std::vector<std::string> many;
   for (int i = 0; i < options.copies; ++i)
@@ -203,6 +251,12 @@ int main(int argc, char** argv) {
       "documents) built, %.1f MB after the pass over it (target < 80 MB)\n",
       afterOnePass / 1024.0, beforeMany / 1024.0, options.copies, many.size(),
       peakKilobytes() / 1024.0);
+  const long windowOnce = peakKilobytes();  // the window and one run in it were already made
+  window(ws, many);
+  std::printf(
+      "peak memory with the window: %.1f MB after its runs over the corpus, %.1f MB after its "
+      "run over %zu documents (target < 80 MB)\n",
+      windowOnce / 1024.0, peakKilobytes() / 1024.0, many.size());
 
   if (options.workspace.empty()) fs::remove_all(root, ec);
   return 0;
