@@ -3,16 +3,18 @@
 //   detect_bench [CORPUS] [--rounds N] [--copies N] [--workspace DIR]
 //
 // CORPUS defaults to $EDORIX_CORPUS, then to ../shared/corpus beside the sources.
-// Two loops run over every file of the corpus, alternating (bare, pass, pass,
-// bare, ...) after a warm-up, so that both see the same disk and cache state:
-//   bare  the mandated work alone: copy the document, unpack every member in
-//         2048-byte chunks, read app.xml, delete everything; no XML parsing;
-//   pass  the detection pass: the legacy test, then detectPackage with no-op
-//         pauses, as the run does it.
-//   window the run as the main window does it (Command12 over List2), pauses and all.
-// The loops skip the legacy paths, which need no work. Reports documents per second
-// (median of the rounds) and their ratio, then the peak resident memory after one
-// pass and after a pass over `copies` copies of the corpus list.
+// Three loops run over every file of the corpus, alternating after a warm-up
+// (bare first in even rounds, last in odd ones), so that all see the same disk and
+// cache state:
+//   bare    the mandated work alone: copy the document, unpack every member in
+//           2048-byte chunks, read app.xml, delete everything; no XML parsing;
+//   pass    the detection pass: the legacy test, then detectPackage with no-op
+//           pauses, as the run does it;
+//   window  the run as the main window does it (Command12 over List2), pauses and all.
+// Legacy paths need no work in any loop. Reports documents per second (median of
+// the rounds) and the ratios to the bare loop, then the peak resident memory after
+// one pass and after a pass over `copies` copies of the corpus list, without and
+// with the window.
 #include <minizip/unzip.h>
 #include <stdlib.h>
 #include <sys/resource.h>
