@@ -2,13 +2,14 @@
 // drop, the file dialog or the folder button would, and prints what the lists
 // hold afterwards.
 //
-//   edorix-scan [--drop | --files | --folder] [--workspace DIR] PATH...
+//   edorix-scan [--drop | --files | --folder] [--workspace DIR] [--screenshot PNG] PATH...
 //
 // Output, tab-separated, in list order:
 //   L <index> <DocumentList entry>     R <index> <DetectionResults row>
 //   C <text of Text6>                  T <text of Text1, CR as \r and LF as \n>
 // and on standard error "elapsed_ms <number>": the operation alone, from the
-// hand-over of the paths to the end of the detection run.
+// hand-over of the paths to the end of the detection run. --screenshot saves a
+// picture of the window as it stands afterwards.
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,7 +56,8 @@ void printList(const char* tag, const QListWidget* list) {
 }
 
 int usage() {
-  std::cerr << "usage: edorix-scan [--drop | --files | --folder] [--workspace DIR] PATH...\n";
+  std::cerr << "usage: edorix-scan [--drop | --files | --folder] [--workspace DIR] "
+               "[--screenshot PNG] PATH...\n";
   return 2;
 }
 
@@ -64,6 +66,7 @@ int usage() {
 int main(int argc, char** argv) {
   Mode mode = Mode::Drop;
   std::string workspace;
+  QString screenshot;
   QStringList paths;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
       mode = Mode::Folder;
     else if (arg == "--workspace" && i + 1 < argc)
       workspace = argv[++i];
+    else if (arg == "--screenshot" && i + 1 < argc)
+      screenshot = QString::fromLocal8Bit(argv[++i]);
     else if (arg == "--help" || arg == "-h")
       return usage();
     else
@@ -115,7 +120,12 @@ int main(int argc, char** argv) {
   std::cout << "C\t" << text6->text().toStdString() << '\n';
   QString summary = text1->text();
   summary.replace('\r', QStringLiteral("\\r")).replace('\n', QStringLiteral("\\n"));
-  std::cout << "T\t" << summary.toStdString() << '\n';
+  std::cout << "T\t" << summary.toStdString() << std::endl;
+  if (!screenshot.isEmpty()) {
+    form.showCentred();
+    QApplication::processEvents();
+    if (!form.grab().save(screenshot)) std::cerr << "screenshot not saved\n";
+  }
   std::cerr << "elapsed_ms\t"
             << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
   return 0;
