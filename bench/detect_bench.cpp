@@ -194,8 +194,7 @@ int main(int argc, char** argv) {
   for (auto it = fs::recursive_directory_iterator(options.corpus, ec); !ec && it != fs::end(it);
        it.increment(ec))
     // The corpus's own index files (SOURCES.md, corpus_index.tsv) are not documents.
-    if (it->is_regular_file() && it.depth() > 0)
-      documents.push_back(it->path().string());
+    if (it->is_regular_file() && it.depth() > 0) documents.push_back(it->path().string());
   std::sort(documents.begin(), documents.end());
   if (documents.empty()) {
     std::fprintf(stderr, "no documents in %s\n", options.corpus.c_str());

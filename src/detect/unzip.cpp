@@ -183,8 +183,7 @@ UnzipStatus unpackMember(void* package, const unz_file_info64& info, const std::
   }
   // A name ending in "/" is a folder as well: zips made on Unix mark their folder
   // entries only so, and a file without a name could never be written anyway.
-  const bool folderEntry =
-      (info.external_fa & kFolderAttribute) != 0 || target.fileName.empty();
+  const bool folderEntry = (info.external_fa & kFolderAttribute) != 0 || target.fileName.empty();
   const int folder = folders.open(target.folder);
   if (folders.boundHit()) return UnzipStatus::ExpansionBound;
   if (folderEntry) return UnzipStatus::Ok;  // its folder was made on the way; no file

@@ -98,9 +98,22 @@ DocListHandlers::DocListHandlers(QWidget* form, platform::ui::Desktop& desktop,
 void DocListHandlers::geshifile() {
   if (m_list2->count() > 0) m_text7->hide();
 
+  // The list is rebuilt once rather than shrunk entry by entry, which would take
+  // quadratic time on the lists a big drop makes; the selected entry stays
+  // selected when it stays.
   const TypeFilter filter{checkValue(m_efile), checkValue(m_wfile)};
-  for (int i = m_list2->count() - 1; i >= 0; --i)
-    if (!keepsEntry(m_list2->item(i)->text().toStdString(), filter)) delete m_list2->takeItem(i);
+  const std::vector<std::string> before = entries();
+  std::vector<std::string> kept;
+  int selected = -1;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (!keepsEntry(before[i], filter)) continue;
+    if (static_cast<int>(i) == m_list2->currentRow()) selected = static_cast<int>(kept.size());
+    kept.push_back(before[i]);
+  }
+  if (kept.size() != before.size()) {
+    replaceEntries(kept);
+    m_list2->setCurrentRow(selected);
+  }
 
   std::vector<std::string> names;
   for (const QString& name : texts(m_list3)) names.push_back(name.toStdString());
