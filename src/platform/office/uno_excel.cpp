@@ -321,10 +321,8 @@ class UnoWorkbooks : public ExcelWorkbooks {
           CallResult::failure(CallStatus::InvalidArgument, "Open: only CorruptLoad 0 is taken");
       return out;
     }
-    auto loaded = m_session->load(path, "com.sun.star.sheet.SpreadsheetDocument", "Open");
-    out.call = loaded.call;
-    if (out.ok()) out.value = std::make_unique<UnoWorkbook>(m_session, loaded.value);
-    return out;
+    return openDocument<ExcelWorkbook, UnoWorkbook>(m_session, path,
+                                                    "com.sun.star.sheet.SpreadsheetDocument");
   }
 
  private:

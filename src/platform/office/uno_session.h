@@ -112,4 +112,17 @@ class OfficeSession {
   int m_copies = 0;
 };
 
+// `Open` of a collection: loads `path` as a document of the UNO `service` and hands
+// it out as `Interface`, implemented by `Wrapper(session, document)`; the failure of
+// the load otherwise.
+template <class Interface, class Wrapper>
+Result<std::unique_ptr<Interface>> openDocument(const std::shared_ptr<OfficeSession>& session,
+                                                const std::string& path, const char* service) {
+  Result<std::unique_ptr<Interface>> out;
+  auto loaded = session->load(path, service, "Open");
+  out.call = loaded.call;
+  if (out.ok()) out.value = std::make_unique<Wrapper>(session, loaded.value);
+  return out;
+}
+
 }  // namespace edorix::platform::office

@@ -53,11 +53,8 @@ class UnoWordDocuments : public WordDocuments {
   explicit UnoWordDocuments(SessionPtr session) : m_session(std::move(session)) {}
 
   Result<std::unique_ptr<WordDocument>> open(const std::string& path) override {
-    Result<std::unique_ptr<WordDocument>> out;
-    auto loaded = m_session->load(path, "com.sun.star.text.TextDocument", "Open");
-    out.call = loaded.call;
-    if (out.ok()) out.value = std::make_unique<UnoWordDocument>(m_session, loaded.value);
-    return out;
+    return openDocument<WordDocument, UnoWordDocument>(m_session, path,
+                                                       "com.sun.star.text.TextDocument");
   }
 
  private:
@@ -173,11 +170,8 @@ class UnoPresentations : public PowerPointPresentations {
   // The office of a presentation never shows a window, whatever withWindow says.
   Result<std::unique_ptr<PowerPointPresentation>> open(const std::string& path,
                                                        const PresentationOpenArgs&) override {
-    Result<std::unique_ptr<PowerPointPresentation>> out;
-    auto loaded = m_session->load(path, "com.sun.star.presentation.PresentationDocument", "Open");
-    out.call = loaded.call;
-    if (out.ok()) out.value = std::make_unique<UnoPresentation>(m_session, loaded.value);
-    return out;
+    return openDocument<PowerPointPresentation, UnoPresentation>(
+        m_session, path, "com.sun.star.presentation.PresentationDocument");
   }
 
  private:
