@@ -32,9 +32,10 @@ int checkValue(const QCheckBox* box) {
   }
 }
 
-QStringList texts(const QListWidget* list) {
-  QStringList all;
-  for (int i = 0; i < list->count(); ++i) all << list->item(i)->text();
+std::vector<std::string> textsOf(const QListWidget* list) {
+  std::vector<std::string> all;
+  all.reserve(static_cast<std::size_t>(list->count()));
+  for (int i = 0; i < list->count(); ++i) all.push_back(list->item(i)->text().toStdString());
   return all;
 }
 
@@ -115,11 +116,9 @@ void DocListHandlers::geshifile() {
     m_list2->setCurrentRow(selected);
   }
 
-  std::vector<std::string> names;
-  for (const QString& name : texts(m_list3)) names.push_back(name.toStdString());
+  const std::vector<std::string> names = dedupeWithMarker(textsOf(m_list3));
   m_list3->clear();
-  for (const std::string& name : dedupeWithMarker(std::move(names)))
-    m_list3->addItem(QString::fromStdString(name));
+  for (const std::string& name : names) m_list3->addItem(QString::fromStdString(name));
 
   m_command12->click();
 }
@@ -259,12 +258,7 @@ void DocListHandlers::Dir1_Change() {
   control<FileListBox>(m_form, "File1")->setPath(control<FolderListBox>(m_form, "Dir1")->path());
 }
 
-std::vector<std::string> DocListHandlers::entries() const {
-  std::vector<std::string> list;
-  list.reserve(m_list2->count());
-  for (int i = 0; i < m_list2->count(); ++i) list.push_back(m_list2->item(i)->text().toStdString());
-  return list;
-}
+std::vector<std::string> DocListHandlers::entries() const { return textsOf(m_list2); }
 
 void DocListHandlers::appendEntries(const std::vector<std::string>& list, std::size_t from) {
   QStringList added;
