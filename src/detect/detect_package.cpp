@@ -1,5 +1,7 @@
 #include "detect/detect_package.h"
 
+#include <sys/stat.h>
+
 #include "detect/classify.h"
 #include "detect/metadata.h"
 #include "detect/unzip.h"
@@ -16,7 +18,12 @@ void pause(const DetectHooks& hooks) {
 }
 
 // Nothing from an earlier document may remain, and nothing of this one stays.
+// Whatever stands at the UnpackFolder's path and is not a real folder (a link
+// above all) goes as itself, so nothing is ever unpacked or emptied through it.
 void clearWorkspace(const TempWorkspace& workspace) {
+  struct stat st {};
+  if (::lstat(workspace.unpackFolder().c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    KillPath(workspace.unpackFolder());
   RemoveDir(workspace.unpackFolder());
   KillPath(workspace.packageCopy());
 }

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -197,8 +199,40 @@ UnzipStatus unpackMember(void* package, const unz_file_info64& info, const std::
   UnzipStatus status = copyMember(package, out.get(), buffer, budget, result);
   if (::close(out.release()) != 0 && status == UnzipStatus::Ok) status = UnzipStatus::OutputFailed;
   if (status != UnzipStatus::Ok) return status;
-  // Closing checks the CRC of data read to its end.
-  return unzCloseCurrentFile(package) == UNZ_OK ? UnzipStatus::Ok : UnzipStatus::DamagedPackage;
+  // Closing checks the CRC of data read to its end. A wrong CRC does not stop the
+  // extraction: only data that cannot be read does, so a member with a damaged
+  // checksum still lands on disk as it reads, and the members after it too.
+  const int closed = unzCloseCurrentFile(package);
+  if (closed == UNZ_CRCERROR) ++result.crcMismatches;
+  return closed == UNZ_OK || closed == UNZ_CRCERROR ? UnzipStatus::Ok : UnzipStatus::DamagedPackage;
+}
+
+// Opens the package for minizip without following a link at its path, and keeps
+// what fstat says of the very file that is read.
+struct PackageOpener {
+  struct stat st {};
+  bool opened = false;
+
+  static voidpf open(voidpf opaque, const void* path, int /*mode*/) {
+    auto* self = static_cast<PackageOpener*>(opaque);
+    UniqueFd fd(::open(static_cast<const char*>(path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || ::fstat(fd.get(), &self->st) != 0 || !S_ISREG(self->st.st_mode)) return nullptr;
+    FILE* file = ::fdopen(fd.get(), "rb");
+    if (file) {
+      (void)fd.release();  // the stream owns the descriptor now
+      self->opened = true;
+    }
+    return file;
+  }
+};
+
+// The size the expansion bound is based on: the smaller of the apparent size and
+// the space the file takes on disk, so a sparse hole in front of a zip (which
+// costs nothing) cannot raise the bound.
+std::uint64_t boundingSize(const struct stat& st) {
+  const auto apparent = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+  const auto allocated = static_cast<std::uint64_t>(std::max<blkcnt_t>(st.st_blocks, 0)) * 512;
+  return std::min(apparent, allocated);
 }
 
 std::string collapseSeparators(std::string path) {
@@ -236,6 +270,7 @@ std::string UnzipResult::description() const {
   text +=
       " (" + std::to_string(filesWritten) + " files, " + std::to_string(bytesWritten) + " bytes";
   if (membersSkipped > 0) text += ", " + std::to_string(membersSkipped) + " unsafe names skipped";
+  if (crcMismatches > 0) text += ", " + std::to_string(crcMismatches) + " CRC mismatches";
   return text + ")";
 }
 
@@ -243,15 +278,19 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
                           const UnzipLimits& limits) {
   UnzipResult result;
   std::array<char, kChunk> buffer;
-  PackageHandle handle(unzOpen64(package.c_str()));
+  PackageOpener opener;
+  zlib_filefunc64_def io{};
+  fill_fopen64_filefunc(&io);
+  io.zopen64_file = &PackageOpener::open;
+  io.opaque = &opener;
+  PackageHandle handle(unzOpen2_64(package.c_str(), &io));
   if (!handle) {
     result.status = UnzipStatus::NotAPackage;
     return result;
   }
-  struct stat packageStat {};
-  if (::stat(package.c_str(), &packageStat) != 0) packageStat.st_size = 0;
 
-  constexpr int kDestinationFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  // A link at the destination itself is not followed either.
+  constexpr int kDestinationFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   UniqueFd destinationFd(::open(destination.c_str(), kDestinationFlags));
   if (!destinationFd && errno == ENOENT)
     destinationFd = UniqueFd(::open(CreateFolderPath(destination).c_str(), kDestinationFlags));
@@ -259,7 +298,7 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
     result.status = UnzipStatus::DestinationUnavailable;
     return result;
   }
-  Budget budget(limits, static_cast<std::uint64_t>(packageStat.st_size));
+  Budget budget(limits, boundingSize(opener.st));
   FolderCache folders(destinationFd.get(), budget);
 
   for (;;) {

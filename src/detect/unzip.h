@@ -12,7 +12,7 @@ enum class UnzipStatus {
   Ok,                      // every member was handled
   NotAPackage,             // the file could not be opened as a zip package; nothing created
   DestinationUnavailable,  // the destination folder could not be created or opened
-  DamagedPackage,          // a member's header or data could not be read (or failed its CRC)
+  DamagedPackage,          // a member's header or data could not be read
   OutputFailed,            // a file (or its folder) could not be created or written
   ExpansionBound,          // the members would expand beyond the bound (see UnzipLimits)
 };
@@ -23,6 +23,7 @@ struct UnzipResult {
   std::string member;      // the member where extraction stopped, when it stopped early
   int filesWritten = 0;    // files created, empty ones included
   int membersSkipped = 0;  // members whose names would leave the destination
+  int crcMismatches = 0;   // members written whose data failed its CRC check
   std::uint64_t bytesWritten = 0;
 
   bool ok() const { return status == UnzipStatus::Ok; }
@@ -51,10 +52,13 @@ struct UnzipLimits {
 // destination (a ".." component, an absolute name, a drive such as "C:") or does
 // not fit the 260-byte name buffer is skipped and extraction goes on; folder
 // entries (MS-DOS attribute 0x10) create their folder and no file. Nothing below
-// the destination is opened through a link: files are created new, and a link
-// where a folder should be stops extraction. A file that is not a zip package
-// creates nothing. Damaged data, a file that cannot be created, or the expansion
-// bound stop extraction at that member.
+// the destination, nor the destination itself or the package, is opened through a
+// link: files are created new, and a link where a folder should be stops
+// extraction. A file that is not a zip package creates nothing. Data that cannot
+// be read, a file that cannot be created, or the expansion bound stop extraction
+// at that member; a member whose CRC does not match is written and counted, and
+// extraction goes on. The bound counts the package at the smaller of its apparent
+// and its allocated size.
 UnzipResult UnzipToFolder(const std::string& destination, const std::string& package,
                           const UnzipLimits& limits = {});
 

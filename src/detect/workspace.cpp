@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -65,6 +68,68 @@ void emptyFolder(UniqueFd folder) {
     deleteEntry(dirFd, name, entry->d_type);
   }
   ::closedir(dir);
+}
+
+// Copies bytes [begin, end) of `in` to the same offsets of `out`, in the kernel
+// where it can, else through a buffer. A source that ends early ends the copy.
+bool copyRange(int in, int out, off_t begin, off_t end) {
+  loff_t inOffset = begin;
+  loff_t outOffset = begin;
+  while (inOffset < end) {
+    const auto length = static_cast<std::size_t>(std::min<off_t>(end - inOffset, off_t{1} << 30));
+    const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, length, 0);
+    if (n > 0) continue;
+    if (n == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    break;  // another file system or kernel: plain reads and writes
+  }
+  std::vector<char> buffer(std::size_t{1} << 20);
+  while (inOffset < end) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(end - inOffset, buffer.size()));
+    const ssize_t n = ::pread(in, buffer.data(), want, inOffset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w =
+          ::pwrite(out, buffer.data() + done, static_cast<std::size_t>(n - done), outOffset + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+    inOffset += n;
+    outOffset += n;
+  }
+  return true;
+}
+
+// Copies the first `size` bytes of `in` to `out`, data regions only: the holes of
+// a sparse source stay holes in the copy (the caller sets the copy's length).
+bool copyData(int in, int out, off_t size) {
+  for (off_t offset = 0; offset < size;) {
+    off_t data = ::lseek(in, offset, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) return true;  // only a hole is left
+    off_t hole = size;
+    if (data < 0) {
+      data = offset;  // no hole support on this file system: it is all data
+    } else if (const off_t next = ::lseek(in, data, SEEK_HOLE); next >= 0) {
+      hole = std::min(next, size);
+    }
+    if (data >= size) return true;
+    if (!copyRange(in, out, data, hole)) return false;
+    offset = hole;
+  }
+  return true;
+}
+
+// Makes sure that what stands at `path` is a regular file or nothing: a link, a
+// folder, a pipe or a socket planted there goes as itself (a link's target is
+// never touched). Returns false when such an entry cannot be removed.
+bool replaceIfNotARegularFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  return KillPath(path);
 }
 
 std::pair<std::string, std::string> splitParent(const std::string& path) {
@@ -128,35 +193,10 @@ bool copyReplacing(const std::string& from, const std::string& to) {
     out = UniqueFd(::open(to.c_str(), kCreate, 0600));
   if (!out) return false;
 
-  bool ok = true;
-  bool kernelCopy = true;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = -1;
-    if (kernelCopy) {
-      n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, 1 << 30, 0);
-      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-        kernelCopy = false;  // another file system or kernel: plain reads and writes
-        continue;
-      }
-    } else {
-      n = ::read(in.get(), buffer, sizeof buffer);
-      for (ssize_t done = 0; n > 0 && done < n;) {
-        const ssize_t w = ::write(out.get(), buffer + done, static_cast<std::size_t>(n - done));
-        if (w <= 0) {
-          n = -1;
-          break;
-        }
-        done += w;
-      }
-    }
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-  }
+  // The size the source reported when it was opened is all that is copied: a file
+  // that grows meanwhile, or a procfs file that reports 0 and then streams without
+  // end, cannot fill the disk.
+  bool ok = copyData(in.get(), out.get(), st.st_size) && ::ftruncate(out.get(), st.st_size) == 0;
   if (::close(out.release()) != 0) ok = false;
   if (!ok) ::unlink(to.c_str());
   return ok;
@@ -166,13 +206,44 @@ std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const std::string& workFo
   if (busy) *busy = false;
   if (!folderExists(workFolder) && !createWorkFolder(workFolder)) return std::nullopt;
   const std::string path = platform::joinPath(workFolder, kFileName);
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) return std::nullopt;
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (busy) *busy = errno == EWOULDBLOCK;
-    return std::nullopt;
+  // A few rounds: another process may be replacing a planted entry at the same time.
+  for (int round = 0; round < 3; ++round) {
+    if (!replaceIfNotARegularFile(path)) return std::nullopt;
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat opened {};
+    if (!fd || ::fstat(fd.get(), &opened) != 0) return std::nullopt;
+    if (!S_ISREG(opened.st_mode)) continue;  // something was planted after the check
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (busy) *busy = errno == EWOULDBLOCK;
+      return std::nullopt;
+    }
+    // The lock counts only while the locked file is the one at the path: a process
+    // that replaced a planted entry between this open and this lock holds another.
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
+        now.st_ino == opened.st_ino)
+      return WorkspaceLock(std::move(fd));
   }
-  return WorkspaceLock(std::move(fd));
+  return std::nullopt;
+}
+
+std::optional<PrivateWorkspace> PrivateWorkspace::create(const std::string& parent) {
+  if (!folderExists(parent) && !createWorkFolder(parent)) return std::nullopt;
+  std::string pattern = platform::joinPath(parent, "edorix-private-XXXXXX");
+  if (!::mkdtemp(pattern.data())) return std::nullopt;  // mode 0700, new
+  return PrivateWorkspace(std::move(pattern));
+}
+
+PrivateWorkspace::PrivateWorkspace(PrivateWorkspace&& other) noexcept
+    : m_root(std::exchange(other.m_root, {})) {}
+
+PrivateWorkspace& PrivateWorkspace::operator=(PrivateWorkspace&& other) noexcept {
+  std::swap(m_root, other.m_root);  // the other one removes what this one had
+  return *this;
+}
+
+PrivateWorkspace::~PrivateWorkspace() {
+  if (!m_root.empty()) KillPath(m_root);
 }
 
 }  // namespace edorix::detect

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "detect/unique_fd.h"
 
@@ -54,9 +55,10 @@ bool folderExists(const std::string& path);
 bool createWorkFolder(const std::string& path);
 
 // Copies the file `from` to `to`, replacing what is at `to`: the source is only
-// read, once; the target is created new, so a link at `to` is replaced, never
-// written through. Returns false (and leaves no partial target) when the source
-// is not a readable regular file or the target cannot be written.
+// read, once, and never beyond the size it reported when it was opened; holes of
+// a sparse source stay holes. The target is created new, so a link at `to` is
+// replaced, never written through. Returns false (and leaves no partial target)
+// when the source is not a readable regular file or the target cannot be written.
 bool copyReplacing(const std::string& from, const std::string& to);
 
 // An exclusive claim on a TempWorkspace, so that two processes never use it at
@@ -65,8 +67,9 @@ bool copyReplacing(const std::string& from, const std::string& to);
 class WorkspaceLock {
  public:
   // Takes the lock without waiting, creating the WorkFolder and the lock file when
-  // missing. Returns nothing while another process (or another open lock) holds
-  // it, or when the lock file cannot be opened.
+  // missing; a link, folder or other entry planted at the lock file's path is
+  // removed as itself and a real lock file made anew. Returns nothing while
+  // another process (or another open lock) holds it, or when it cannot be had.
   // `busy`, when given, tells the two cases apart: true while another holder has
   // it (worth waiting for), false when it cannot be had at all.
   static std::optional<WorkspaceLock> tryAcquire(const std::string& workFolder,
@@ -78,6 +81,25 @@ class WorkspaceLock {
  private:
   explicit WorkspaceLock(UniqueFd fd) : m_fd(std::move(fd)) {}
   UniqueFd m_fd;  // closing the descriptor releases the lock
+};
+
+// A workspace root of one run's own, for when the shared WorkFolder cannot be
+// locked: a new private folder inside `parent`, deleted with everything in it
+// when the object goes.
+class PrivateWorkspace {
+ public:
+  // Creates the folder (and `parent` when missing); nothing when it cannot.
+  static std::optional<PrivateWorkspace> create(const std::string& parent);
+  PrivateWorkspace(PrivateWorkspace&& other) noexcept;
+  PrivateWorkspace& operator=(PrivateWorkspace&& other) noexcept;
+  ~PrivateWorkspace();
+
+  // The folder to use as a TempWorkspace root.
+  const std::string& root() const { return m_root; }
+
+ private:
+  explicit PrivateWorkspace(std::string root) : m_root(std::move(root)) {}
+  std::string m_root;
 };
 
 }  // namespace edorix::detect

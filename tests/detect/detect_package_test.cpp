@@ -136,3 +136,65 @@ TEST(DetectPackage, AMetadataFolderWithoutItsFileIsUnrecognised) {
   EXPECT_TRUE(outcome.metadataLines.empty());
   EXPECT_EQ(outcome.rows, Lines{kUnrecognisedRow});
 }
+
+namespace {
+
+// Sets the CRC of `member` to a wrong value in both of its headers, so that only
+// the check after reading its data can notice.
+void spoilCrc(std::string& zip, const std::string& member) {
+  for (const auto& [signature, crcOffset] :
+       {std::pair<std::string, std::size_t>{"PK\x03\x04", 14}, {"PK\x01\x02", 16}}) {
+    for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1)) {
+      const std::size_t nameOffset = signature[2] == '\x03' ? 30 : 46;
+      if (zip.compare(at + nameOffset, member.size(), member) != 0) continue;
+      zip[at + crcOffset] = static_cast<char>(zip[at + crcOffset] ^ 0x5a);
+    }
+  }
+}
+
+}  // namespace
+
+// A member whose checksum does not match its data is still unpacked, and so is
+// everything after it: the document gets its row.
+TEST(DetectPackage, AWrongChecksumBeforeTheMetadataDoesNotCostTheRow) {
+  TempDir dir;
+  ASSERT_TRUE(edorix::test::writeZip(
+      dir / "doc.docx",
+      {{"[Content_Types].xml", "<Types/>"},
+       {"docProps/app.xml", edorix::test::appXml("Microsoft Office Word", "16.0000")}}));
+  std::string zip = readFile(dir / "doc.docx");
+  spoilCrc(zip, "[Content_Types].xml");
+  writeFile(dir / "doc.docx", zip);
+
+  const auto outcome = detectPackage(TempWorkspace(dir / "ws"), dir / "doc.docx", {});
+  EXPECT_EQ(outcome.rows, Lines{"Microsoft Office Word2016"});
+}
+
+// Links planted at the workspace's fixed paths are removed as themselves: the
+// document is detected in a real UnpackFolder, and nothing the links point to is
+// written or deleted.
+TEST(DetectPackage, PlantedLinksAtTheWorkspacePathsAreNeverFollowed) {
+  for (const char* planted : {"twaa", "twaa.zip"}) {
+    SCOPED_TRACE(planted);
+    TempDir dir;
+    writeFile(dir / "victim/keep.txt", "keep");
+    writeFile(dir / "victim/docProps/app.xml", "mine");
+    edorix::test::writeOfficePackage(dir / "doc.xlsx",
+                                     edorix::test::appXml("Microsoft Excel", "15.0300"));
+    const TempWorkspace workspace(dir / "ws");
+    fs::create_directories(workspace.workFolder());
+    fs::create_symlink(std::string(planted) == "twaa" ? dir / "victim" : dir / "victim/keep.txt",
+                       dir / ("ws/" + std::string(planted)));
+    const Lines before = treeOf(dir / "victim");
+
+    const auto outcome = detectPackage(workspace, dir / "doc.xlsx", {});
+
+    EXPECT_EQ(outcome.rows, Lines{"Microsoft Excel2013"});
+    EXPECT_EQ(treeOf(dir / "victim"), before);
+    EXPECT_EQ(readFile(dir / "victim/keep.txt"), "keep");
+    EXPECT_EQ(readFile(dir / "victim/docProps/app.xml"), "mine");
+    EXPECT_FALSE(fs::is_symlink(workspace.unpackFolder()));
+    EXPECT_TRUE(fs::is_directory(workspace.unpackFolder()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(workspace.packageCopy())));
+  }
+}

@@ -151,5 +151,26 @@ TEST_F(DetectionRunTest, ASecondProcessWaitsForTheWorkspace) {
   EXPECT_EQ(find<QProgressBar>("pbv1")->maximum(), 1);
 }
 
+// A workspace that cannot be locked at all (here its root cannot even be made) is
+// not shared: the pass works in a private workspace of its own inside the user's
+// cache folder, gets the right rows, and removes it afterwards.
+TEST_F(DetectionRunTest, AnUnlockableWorkspaceGivesWayToAPrivateOne) {
+  const std::string excel = package("book.xlsx", "Microsoft Excel", "14.0000");
+  const std::string word = package("letter.docx", "Microsoft Office Word", "16.0000");
+  writeFile(workspace(), "a file where the workspace should be");
+  const std::string cache = m_temp / "cache";
+  const char* saved = std::getenv("XDG_CACHE_HOME");
+  const std::string savedValue = saved ? saved : "";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  add({excel, word});
+  saved ? setenv("XDG_CACHE_HOME", savedValue.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+
+  EXPECT_EQ(items(list("List8")),
+            QStringList({"Microsoft Excel2010", "Microsoft Office Word2016"}));
+  EXPECT_TRUE(fs::is_directory(cache));
+  EXPECT_TRUE(fs::is_empty(cache));
+  EXPECT_EQ(readFile(workspace()), "a file where the workspace should be");
+}
+
 }  // namespace
 }  // namespace edorix::test

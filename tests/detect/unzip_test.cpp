@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -194,6 +195,34 @@ TEST(UnzipToFolder, StopsADeflateBombWithTheDefaultBound) {
   EXPECT_LE(result.bytesWritten,
             limits.floorBytes + limits.ratio * fs::file_size(dir / "bomb.zip"));
   EXPECT_TRUE(fs::exists(dir / "out/docProps/app.xml"));
+}
+
+// A hole in front of the zip costs no disk and cannot raise the bound: the bound
+// counts the package at its allocated size, not at its 2 GiB apparent size.
+TEST(UnzipToFolder, ASparseHoleInFrontOfABombDoesNotRaiseTheBound) {
+  TempDir dir;
+  ASSERT_TRUE(
+      writeZip(dir / "bomb.zip", {{"xl/bomb.xml", std::string(std::size_t{32} << 20, '\0')}}));
+  const std::string zip = readFile(dir / "bomb.zip");
+  {
+    std::ofstream out(dir / "holed.zip", std::ios::binary);
+    out.seekp(std::streamoff{2} << 30);
+    out.write(zip.data(), static_cast<std::streamsize>(zip.size()));
+  }
+  const UnzipLimits limits{std::uint64_t{1} << 20, 100, 4096};
+  const auto result = UnzipToFolder(dir / "out", dir / "holed.zip", limits);
+  EXPECT_EQ(result.status, UnzipStatus::ExpansionBound) << result.description();
+  EXPECT_LE(result.bytesWritten, limits.floorBytes + limits.ratio * (zip.size() + 8192));
+}
+
+// A link standing at the destination itself is not unpacked through.
+TEST(UnzipToFolder, DoesNotFollowALinkAtTheDestination) {
+  TempDir dir;
+  ASSERT_TRUE(writeZip(dir / "p.zip", {{"a.xml", "a"}}));
+  fs::create_directories(dir / "victim");
+  fs::create_symlink(dir / "victim", dir / "out");
+  EXPECT_EQ(UnzipToFolder(dir / "out", dir / "p.zip").status, UnzipStatus::DestinationUnavailable);
+  EXPECT_TRUE(fs::is_empty(dir / "victim"));
 }
 
 TEST(PathParts, SplitAndNormaliseOnTheNativeSeparator) {

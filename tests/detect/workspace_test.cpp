@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "support/temp_dir.h"
 
@@ -164,4 +166,76 @@ TEST(WorkspaceLock, HeldByAnotherProcessUntilItDies) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+}
+
+// The copy never outgrows the size the source reported when it was opened: a
+// procfs file says 0 bytes and then streams without end.
+TEST(CopyReplacing, CopiesNoMoreThanTheSizeTheSourceReported) {
+  TempDir dir;
+  fs::create_symlink("/proc/self/pagemap", dir / "p.docx");
+  EXPECT_TRUE(copyReplacing(dir / "p.docx", dir / "twaa.zip"));
+  EXPECT_EQ(fs::file_size(dir / "twaa.zip"), 0u);
+}
+
+// A sparse source stays sparse: its hole is not written out as zeros.
+TEST(CopyReplacing, KeepsTheHolesOfASparseSource) {
+  TempDir dir;
+  constexpr off_t kHole = off_t{1} << 30;
+  {
+    std::ofstream out(dir / "sparse.docx", std::ios::binary);
+    out.seekp(kHole);
+    out << "tail";
+  }
+  ASSERT_TRUE(copyReplacing(dir / "sparse.docx", dir / "twaa.zip"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "twaa.zip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kHole + 4);
+  EXPECT_LT(st.st_blocks * 512, off_t{1} << 20);
+  std::ifstream in(dir / "twaa.zip", std::ios::binary);
+  in.seekg(kHole - 2);
+  std::string end(6, '?');
+  in.read(end.data(), 6);
+  EXPECT_EQ(end, std::string("\0\0tail", 6));
+}
+
+// Whatever was planted at the lock file's path (a link, a folder, a pipe) is
+// replaced by a real lock file; a link's target is never touched.
+TEST(WorkspaceLock, ReplacesWhatWasPlantedAtTheLockPath) {
+  TempDir dir;
+  writeFile(dir / "victim.txt", "precious");
+  const std::string lockPath = dir / (std::string("ws/") + WorkspaceLock::kFileName);
+  const std::vector<std::function<void()>> plants = {
+      [&] { fs::create_symlink(dir / "victim.txt", lockPath); },
+      [&] { fs::create_symlink(dir / "nowhere", lockPath); },
+      [&] { writeFile(lockPath + "/inside", "x"); },
+      [&] { ASSERT_EQ(::mkfifo(lockPath.c_str(), 0600), 0); },
+  };
+  for (std::size_t i = 0; i < plants.size(); ++i) {
+    SCOPED_TRACE(i);
+    fs::create_directories(dir / "ws");
+    plants[i]();
+    auto lock = WorkspaceLock::tryAcquire(dir / "ws");
+    EXPECT_TRUE(lock.has_value());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockPath)));
+    EXPECT_FALSE(WorkspaceLock::tryAcquire(dir / "ws").has_value());  // and it holds
+    lock.reset();
+    fs::remove_all(dir / "ws");
+  }
+  EXPECT_EQ(readFile(dir / "victim.txt"), "precious");
+}
+
+// A private workspace is a new folder of its own, gone with everything in it.
+TEST(PrivateWorkspace, IsNewAndRemovedAfterUse) {
+  TempDir dir;
+  std::string root;
+  {
+    auto first = PrivateWorkspace::create(dir / "cache");
+    auto second = PrivateWorkspace::create(dir / "cache");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->root(), second->root());
+    root = first->root();
+    writeFile(root + "/twaa/docProps/app.xml", "x");
+  }
+  EXPECT_FALSE(fs::exists(root));
+  EXPECT_TRUE(fs::is_empty(dir / "cache"));
 }

@@ -10,6 +10,7 @@
 #include "detect/classify.h"
 #include "detect/detect_package.h"
 #include "detect/metadata.h"
+#include "platform/paths.h"
 #include "platform/ui/controls.h"
 
 namespace edorix::detect::ui {
@@ -61,6 +62,10 @@ void DetectionHandlers::runPass() {
   m_pbv1->setMaximum(m_list2->count());
 
   std::optional<WorkspaceLock> lock;
+  // When the shared workspace cannot be locked at all, this pass does not share
+  // it: it works in a private workspace of its own, removed when the pass ends.
+  std::optional<PrivateWorkspace> privateRoot;
+  std::optional<TempWorkspace> privateWorkspace;
   const DetectHooks hooks{
       [] { QCoreApplication::processEvents(); },
       [this](const std::string& packageCopy) {
@@ -77,17 +82,30 @@ void DetectionHandlers::runPass() {
       m_list8->addItem(QString::fromUtf8(kLegacyRow));
       continue;
     }
-    if (!lock && !waitForWorkspace(lock, i)) break;
-    const PackageOutcome outcome = detectPackage(m_workspace, document, hooks);
+    if (!lock && !privateWorkspace) {
+      const WorkspaceClaim claim = waitForWorkspace(lock, i);
+      if (claim == WorkspaceClaim::Stopped) break;
+      if (claim == WorkspaceClaim::Unavailable) {
+        privateRoot = PrivateWorkspace::create(platform::cacheRoot());
+        // Without any workspace package documents get no rows, as when the
+        // WorkFolder cannot be created; a fresh pass tries again.
+        privateWorkspace.emplace(privateRoot ? privateRoot->root() : std::string());
+      }
+    }
+    const TempWorkspace& workspace = privateWorkspace ? *privateWorkspace : m_workspace;
+    if (workspace.workFolder().empty()) continue;
+    const PackageOutcome outcome = detectPackage(workspace, document, hooks);
     addRows(m_list9, outcome.metadataLines);
     addRows(m_list8, outcome.rows);
   }
 }
 
-bool DetectionHandlers::waitForWorkspace(std::optional<WorkspaceLock>& lock, int position) {
+DetectionHandlers::WorkspaceClaim DetectionHandlers::waitForWorkspace(
+    std::optional<WorkspaceLock>& lock, int position) {
   bool busy = false;
   lock = WorkspaceLock::tryAcquire(m_workspace.workFolder(), &busy);
-  if (lock || !busy) return true;  // a workspace that cannot be locked is used as it is
+  if (lock) return WorkspaceClaim::Locked;
+  if (!busy) return WorkspaceClaim::Unavailable;
   // Another Edorix is detecting: the bar runs without a value until it is done.
   const int maximum = m_pbv1->maximum();
   m_pbv1->setRange(0, 0);
@@ -98,7 +116,8 @@ bool DetectionHandlers::waitForWorkspace(std::optional<WorkspaceLock>& lock, int
   }
   m_pbv1->setRange(0, maximum);
   m_pbv1->setValue(position + 1);
-  return !m_stopRequested;
+  if (m_stopRequested) return WorkspaceClaim::Stopped;
+  return lock ? WorkspaceClaim::Locked : WorkspaceClaim::Unavailable;
 }
 
 void DetectionHandlers::Command13_Click() {

@@ -33,8 +33,13 @@ class DetectionHandlers : public QObject {
   bool running() const { return m_running; }
 
  private:
+  // How the shared workspace was claimed for a pass.
+  enum class WorkspaceClaim { Locked, Unavailable, Stopped };
+
   void runPass();
-  bool waitForWorkspace(std::optional<WorkspaceLock>& lock, int position);
+  // Takes the workspace lock, waiting (with a busy progress bar) while another
+  // process holds it.
+  WorkspaceClaim waitForWorkspace(std::optional<WorkspaceLock>& lock, int position);
 
   QListWidget* m_list2;
   QListWidget* m_list8;
