@@ -81,18 +81,21 @@ TEST_F(DetectionRunTest, ClickingAResultRowSelectsTheDocumentAtThatPosition) {
   EXPECT_EQ(list("List2")->currentRow(), 0);  // not the document that produced the row
 }
 
+// The list is cleared and refilled in a pause of the first document: the running
+// pass has nothing left to read, and only the fresh pass that follows it gives
+// the new document its row (the row of the cleared one goes with that pass).
 TEST_F(DetectionRunTest, AnAdditionDuringAPassIsFollowedByOnePassOverTheFinalList) {
   const std::string first = package("first.xlsx", "Microsoft Excel", "14.0000");
   const std::string second = package("second.xlsx", "Microsoft Excel", "15.0000");
   const std::string third = package("third.xlsx", "Microsoft Excel", "16.0000");
-  int passes = 0;
-  QObject::connect(find<QPushButton>("Command12"), &QPushButton::clicked, [&] { ++passes; });
-  // Arrives in the first pause of the running pass.
-  QTimer::singleShot(0, form.get(), [&] { add({third}); });
+  QTimer::singleShot(0, form.get(), [&] {
+    click("clear");
+    add({third});
+  });
   add({first, second});
-  EXPECT_EQ(passes, 2);
-  EXPECT_EQ(items(list("List8")),
-            QStringList({"Microsoft Excel2010", "Microsoft Excel2013", "Microsoft Excel2016"}));
+  EXPECT_EQ(items(list("List2")), QStringList({QString::fromStdString(third)}));
+  EXPECT_EQ(items(list("List8")), QStringList({"Microsoft Excel2016"}));
+  EXPECT_EQ(find<QProgressBar>("pbv1")->maximum(), 1);
   EXPECT_FALSE(form->detection().running());
   EXPECT_TRUE(workspaceHoldsOnlyTheEmptyUnpackFolder());
 }
