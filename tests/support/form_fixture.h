@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QListWidget>
+#include <stdexcept>
+#include <string>
 
 #include "app/ui/form1.h"
 #include "support/fake_office.h"
@@ -32,10 +34,12 @@ class FormTest : public ::testing::Test {
     form = std::make_unique<app::ui::Form1>(std::move(desktop), settings, std::move(office));
   }
 
+  // The control of that name and type; a missing one fails the test (the
+  // exception ends it) instead of crashing the whole test program.
   template <class T = QWidget>
   T* find(const char* name) const {
     T* found = form->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
+    if (!found) throw std::runtime_error(std::string("no control named ") + name);
     return found;
   }
   QListWidget* list(const char* name) const { return find<QListWidget>(name); }
