@@ -60,10 +60,41 @@ TEST_F(FolderDropTest, FolderButtonSearchesThreePassesAndWritesStatistics) {
   // The size is that of the last pass, grouped by three with the locale's separator.
   EXPECT_EQ(text("Text1"),
             QStringLiteral("查找到的文件数：3\r\n查找的目录数：3\r\n文件大小总共为：\r\n1") +
-                QLocale::system().groupSeparator() + QStringLiteral("234字节"));
+                QLocale().groupSeparator() + QStringLiteral("234字节"));
   EXPECT_EQ(text("Text6"), "共选择了3个文件");
   EXPECT_EQ(form->focusWidget(), find("Text6"));
   EXPECT_EQ(detectionRuns, 1);
+}
+
+// The size is grouped by three with the locale's separator, also where the locale's
+// own rules group differently (Spanish from five digits on, Indian English by two).
+TEST_F(FolderDropTest, StatisticsGroupTheSizeByThreeInEveryLocale) {
+  struct Case {
+    const char* locale;
+    std::uintmax_t size;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"en_US", 1234567, "1,234,567"},
+      {"es_ES", 1234, "1.234"},
+      {"es_ES", 1234567, "1.234.567"},
+      {"en_IN", 1234567, "1,234,567"},
+      {"fr_FR", 12345, QStringLiteral("12\u202F345")},
+      {"en_US", 999, "999"},
+      {"es_ES", 0, "0"},
+  };
+  struct DefaultLocaleBack {
+    ~DefaultLocaleBack() { QLocale::setDefault(QLocale::system()); }
+  } back;
+  const std::string ppt = file("data/c.ppt");
+  for (const Case& c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    fs::resize_file(ppt, c.size);
+    desktop().setNextFolder(under("data"));
+    click("addfolder");
+    EXPECT_EQ(text("Text1").split("\r\n").last(), c.expected + QStringLiteral("字节"))
+        << c.locale << " " << c.size;
+  }
 }
 
 TEST_F(FolderDropTest, CancelledFolderChoiceOnlyTellsTheUser) {

@@ -48,15 +48,27 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// `size` in decimal digits grouped by three with the locale's group separator, at
+// least one digit. The locale's own grouping rules are not used: some start grouping
+// only at five digits, others group by two.
+QString groupedByThree(std::uint64_t size) {
+  const QString digits = QString::number(size);
+  const QString separator = QLocale().groupSeparator();
+  QString grouped;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 // The statistics of a folder-search pass, lines ending in CR LF; the size grouped
 // by three with the user's thousands separator, then "字节".
 QString searchStatistics(const SearchCounters& counters, std::uint64_t size) {
-  QLocale grouped = QLocale::system();  // the C locale would leave the groups out
-  grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
   return QStringLiteral("查找到的文件数：%1\r\n查找的目录数：%2\r\n文件大小总共为：\r\n%3字节")
       .arg(counters.files)
       .arg(counters.folders)
-      .arg(grouped.toString(static_cast<qulonglong>(size)));
+      .arg(groupedByThree(size));
 }
 
 }  // namespace
