@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <functional>
 
+#include "platform/ui/filenames.h"
 #include "support/form_fixture.h"
+#include "support/zip_builder.h"
 
 namespace edorix::test {
 namespace {
@@ -26,11 +29,14 @@ class FolderDropTest : public FormTest {
     writeFile(m_temp / relative, bytes);
     return m_temp / relative;
   }
+  // Drops `paths` (the file system's bytes) as a file manager does: a list of file
+  // URLs with every byte outside plain ASCII percent-encoded.
   void dropOnList(const std::vector<std::string>& paths) {
-    QList<QUrl> urls;
-    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    QByteArray uriList;
+    for (const auto& path : paths)
+      uriList += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
     QMimeData data;
-    data.setUrls(urls);
+    data.setData(QStringLiteral("text/uri-list"), uriList);
     QWidget* viewport = list("List2")->viewport();
     const QPoint at = viewport->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -143,6 +149,46 @@ TEST_F(FolderDropTest, NamesWithBlanksQuotesSignsAndChineseArriveUnchanged) {
   }
   dropOnList(paths);
   EXPECT_EQ(items(list("List2")), expected);
+}
+
+// A name that is not UTF-8 next to its namesake that really holds the replacement
+// character: two documents, two entries, and each entry is detected from its own file,
+// whichever way they were added.
+TEST_F(FolderDropTest, NamesThatAreNotUtf8ReachDetectionAsTheirOwnFiles) {
+  using platform::ui::fileNameText;
+  const std::string latin1 = m_temp / "docs/caf\xE9.docx";
+  const std::string namesake = m_temp / "docs/caf\xEF\xBF\xBD.docx";
+  fs::create_directories(m_temp / "docs");
+  ASSERT_TRUE(writeOfficePackage(latin1, appXml("Microsoft Excel", "14.0000")));
+  ASSERT_TRUE(writeOfficePackage(namesake, appXml("Microsoft Office Word", "12.0000")));
+  const QStringList entries = {fileNameText(latin1), fileNameText(namesake)};
+  ASSERT_NE(entries[0], entries[1]);
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"folder button",
+       [&] {
+         desktop().setNextFolder(fileNameText(m_temp / "docs"));
+         click("addfolder");
+       }},
+      {"folder drop", [&] { dropOnList({m_temp / "docs"}); }},
+      {"file drop",
+       [&] {
+         dropOnList({latin1, namesake});
+       }},
+      {"file dialog",
+       [&] {
+         desktop().setNextFiles(entries);
+         click("addfile");
+       }},
+  };
+  for (const auto& [way, add] : ways) {
+    click("clear");
+    add();
+    EXPECT_EQ(items(list("List2")), entries) << way;
+    EXPECT_EQ(items(list("List8")),
+              QStringList({"Microsoft Excel2010", "Microsoft Office Word2007"}))
+        << way;
+  }
 }
 
 TEST_F(FolderDropTest, Command11ExpandsFoldersAndTheFolderEntryWaitsForTheFilter) {

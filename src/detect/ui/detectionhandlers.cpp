@@ -11,6 +11,7 @@
 #include "detect/detect_package.h"
 #include "detect/metadata.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/filenames.h"
 
 namespace edorix::detect::ui {
 namespace {
@@ -72,7 +73,7 @@ void DetectionHandlers::runPass() {
     if (i + 1 > m_pbv1->maximum()) m_pbv1->setMaximum(i + 1);
     m_pbv1->setValue(i + 1);
     m_list9->clear();
-    const std::string document = m_list2->item(i)->text().toStdString();
+    const std::string document = platform::ui::fileNameBytes(m_list2->item(i)->text());
     if (isLegacyPath(document)) {
       m_list8->addItem(QString::fromUtf8(kLegacyRow));
       continue;
