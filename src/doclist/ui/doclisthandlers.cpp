@@ -52,9 +52,10 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// `size` in decimal digits grouped by three with the locale's group separator, at
-// least one digit. The locale's own grouping rules are not used: some start grouping
-// only at five digits, others group by two.
+// `size` in decimal digits grouped by three with the group separator of the default
+// locale (the user's own unless a default is set), at least one digit. The locale's
+// own grouping rules are not used: some start grouping only at five digits, others
+// group by two.
 QString groupedByThree(std::uint64_t size) {
   const QString digits = QString::number(size);
   const QString separator = QLocale().groupSeparator();
