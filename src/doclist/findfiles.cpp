@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "doclist/wildcard.h"
@@ -23,6 +24,7 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 struct FolderId {
   dev_t device = 0;
   ino_t inode = 0;
+  auto operator<=>(const FolderId&) const = default;
 };
 
 struct Listed {
@@ -31,8 +33,6 @@ struct Listed {
   std::uint64_t size = 0;
   bool isFolder = false;
 };
-
-constexpr std::size_t kNoParent = static_cast<std::size_t>(-1);
 
 // Opens a folder (following links) for listing; null when it cannot be opened or is
 // no folder. The trailing "/" is left off so that a path of the longest listed
@@ -91,35 +91,26 @@ FolderSearch::FolderSearch(std::string root, FileSizes sizes) : m_root(std::move
   // Depth-first with an explicit stack (deep trees must not exhaust the call stack),
   // subfolders pushed in reverse so that they come off in listing order: folders are
   // recorded in exactly the order a recursive search visits them.
-  struct Pending {
-    std::string path;
-    std::size_t parent = kNoParent;
-  };
-  std::vector<FolderId> ids;         // per recorded folder
-  std::vector<std::size_t> parents;  // per recorded folder
-  std::vector<Pending> pending{{m_root, kNoParent}};
+  // Every folder is searched once per walk, wherever it is met again: links back to
+  // an ancestor cannot loop, and links that fan out to the same folders cannot
+  // multiply the walk.
+  std::set<FolderId> searched;
+  std::vector<std::string> pending{m_root};
   while (!pending.empty()) {
-    Pending next = std::move(pending.back());
+    std::string path = std::move(pending.back());
     pending.pop_back();
-    if (next.path.size() > kMaxListedPathBytes) continue;
-    const DirHandle dir = openFolder(next.path);
+    if (path.size() > kMaxListedPathBytes) continue;
+    const DirHandle dir = openFolder(path);
     struct stat st {};
     if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0) continue;
-    bool onPath = false;
-    for (std::size_t at = next.parent; at != kNoParent && !onPath; at = parents[at]) {
-      onPath = ids[at].device == st.st_dev && ids[at].inode == st.st_ino;
-    }
-    if (onPath) continue;
+    if (!searched.insert({st.st_dev, st.st_ino}).second) continue;
 
     std::vector<Listed> listed = readFolder(dir.get(), sizes);
-    const std::size_t self = m_folders.size();
-    ids.push_back({st.st_dev, st.st_ino});
-    parents.push_back(next.parent);
-    Folder folder{std::move(next.path), m_names.size(), listed.size(), 0};
+    Folder folder{std::move(path), m_names.size(), listed.size(), 0};
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
       if (!it->isFolder) continue;
       ++folder.subfolders;
-      pending.push_back({folder.path + it->name + "/", self});
+      pending.push_back(folder.path + it->name + "/");
     }
     for (Listed& item : listed)
       m_names.push_back({std::move(item.name), std::move(item.upper), item.size});

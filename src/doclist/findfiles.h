@@ -14,11 +14,13 @@
 // name the attribute test follows links: a name whose target is a folder, or whose
 // attributes cannot be read (a broken link), counts as a subfolder. The pattern
 // listing takes matching names without looking at attributes, so a folder called
-// old.xls is both searched and appended. A subfolder already on the current descent
-// path (same device and inode, the starting folder included) is counted but not
-// entered again, so no link can make the search loop; a folder whose path is longer
-// than kMaxListedPathBytes, or that cannot be opened or read, yields nothing and the
-// search goes on with its siblings.
+// old.xls is both searched and appended. One search enters every folder (device and
+// inode) at most once, the starting folder included: a subfolder met again through a
+// link is counted but not entered, so links can neither make the search loop nor
+// multiply it, and a folder reached by several paths is listed under the first of
+// them in search order. A folder whose path is longer than kMaxListedPathBytes, or
+// that cannot be opened or read, yields nothing and the search goes on with its
+// siblings.
 //
 // StripNulls is not needed here: names come as NUL-free std::string values, not in
 // a fixed-size name field that would have to be cut at its first NUL.

@@ -156,6 +156,29 @@ TEST(FindFilesAPI, LinksNeitherLoopNorBreakTheSearch) {
   EXPECT_EQ(found.counters.folders, 5);
 }
 
+// Two links per level to the next level, without any loop: a search that entered a
+// folder once per path would list the document 2^levels times. Each folder is searched
+// once, under the first path that reaches it; the links are still counted as folders.
+TEST(FindFilesAPI, FanOfLinksGivesEachDocumentOnce) {
+  TempDir dir;
+  constexpr int kLevels = 14;
+  writeFile(dir / ("levels/" + std::to_string(kLevels) + "/deep.xlsx"), "1234");
+  std::string expected = dir / "levels/0";
+  for (int level = 0; level < kLevels; ++level) {
+    const std::string folder = dir / ("levels/" + std::to_string(level));
+    const std::string next = "../" + std::to_string(level + 1);
+    fs::create_directories(folder);
+    fs::create_directory_symlink(next, folder + "/a");
+    fs::create_directory_symlink(next, folder + "/b");
+    expected += "/a";
+  }
+
+  const Found found = search(dir / "levels/0", "*.xls");
+  EXPECT_THAT(found.entries, ElementsAre(expected + "/deep.xlsx"));
+  EXPECT_EQ(found.size, 4u);
+  EXPECT_EQ(found.counters.folders, 2 * kLevels);
+}
+
 // A folder that cannot be listed yields nothing and the search goes on with its siblings.
 TEST(FindFilesAPI, UnreadableFolderYieldsNothing) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; broken links cover the rule";

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <functional>
 
+#include "platform/ui/filenames.h"
 #include "support/form_fixture.h"
+#include "support/zip_builder.h"
 
 namespace edorix::test {
 namespace {
@@ -26,11 +29,14 @@ class FolderDropTest : public FormTest {
     writeFile(m_temp / relative, bytes);
     return m_temp / relative;
   }
+  // Drops `paths` (the file system's bytes) as a file manager does: a list of file
+  // URLs with every byte outside plain ASCII percent-encoded.
   void dropOnList(const std::vector<std::string>& paths) {
-    QList<QUrl> urls;
-    for (const auto& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    QByteArray uriList;
+    for (const auto& path : paths)
+      uriList += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
     QMimeData data;
-    data.setUrls(urls);
+    data.setData(QStringLiteral("text/uri-list"), uriList);
     QWidget* viewport = list("List2")->viewport();
     const QPoint at = viewport->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -60,10 +66,41 @@ TEST_F(FolderDropTest, FolderButtonSearchesThreePassesAndWritesStatistics) {
   // The size is that of the last pass, grouped by three with the locale's separator.
   EXPECT_EQ(text("Text1"),
             QStringLiteral("查找到的文件数：3\r\n查找的目录数：3\r\n文件大小总共为：\r\n1") +
-                QLocale::system().groupSeparator() + QStringLiteral("234字节"));
+                QLocale().groupSeparator() + QStringLiteral("234字节"));
   EXPECT_EQ(text("Text6"), "共选择了3个文件");
   EXPECT_EQ(form->focusWidget(), find("Text6"));
   EXPECT_EQ(detectionRuns, 1);
+}
+
+// The size is grouped by three with the locale's separator, also where the locale's
+// own rules group differently (Spanish from five digits on, Indian English by two).
+TEST_F(FolderDropTest, StatisticsGroupTheSizeByThreeInEveryLocale) {
+  struct Case {
+    const char* locale;
+    std::uintmax_t size;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"en_US", 1234567, "1,234,567"},
+      {"es_ES", 1234, "1.234"},
+      {"es_ES", 1234567, "1.234.567"},
+      {"en_IN", 1234567, "1,234,567"},
+      {"fr_FR", 12345, QStringLiteral("12\u202F345")},
+      {"en_US", 999, "999"},
+      {"es_ES", 0, "0"},
+  };
+  struct DefaultLocaleBack {
+    ~DefaultLocaleBack() { QLocale::setDefault(QLocale::system()); }
+  } back;
+  const std::string ppt = file("data/c.ppt");
+  for (const Case& c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+    fs::resize_file(ppt, c.size);
+    desktop().setNextFolder(under("data"));
+    click("addfolder");
+    EXPECT_EQ(text("Text1").split("\r\n").last(), c.expected + QStringLiteral("字节"))
+        << c.locale << " " << c.size;
+  }
 }
 
 TEST_F(FolderDropTest, CancelledFolderChoiceOnlyTellsTheUser) {
@@ -112,6 +149,46 @@ TEST_F(FolderDropTest, NamesWithBlanksQuotesSignsAndChineseArriveUnchanged) {
   }
   dropOnList(paths);
   EXPECT_EQ(items(list("List2")), expected);
+}
+
+// A name that is not UTF-8 next to its namesake that really holds the replacement
+// character: two documents, two entries, and each entry is detected from its own file,
+// whichever way they were added.
+TEST_F(FolderDropTest, NamesThatAreNotUtf8ReachDetectionAsTheirOwnFiles) {
+  using platform::ui::fileNameText;
+  const std::string latin1 = m_temp / "docs/caf\xE9.docx";
+  const std::string namesake = m_temp / "docs/caf\xEF\xBF\xBD.docx";
+  fs::create_directories(m_temp / "docs");
+  ASSERT_TRUE(writeOfficePackage(latin1, appXml("Microsoft Excel", "14.0000")));
+  ASSERT_TRUE(writeOfficePackage(namesake, appXml("Microsoft Office Word", "12.0000")));
+  const QStringList entries = {fileNameText(latin1), fileNameText(namesake)};
+  ASSERT_NE(entries[0], entries[1]);
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"folder button",
+       [&] {
+         desktop().setNextFolder(fileNameText(m_temp / "docs"));
+         click("addfolder");
+       }},
+      {"folder drop", [&] { dropOnList({m_temp / "docs"}); }},
+      {"file drop",
+       [&] {
+         dropOnList({latin1, namesake});
+       }},
+      {"file dialog",
+       [&] {
+         desktop().setNextFiles(entries);
+         click("addfile");
+       }},
+  };
+  for (const auto& [way, add] : ways) {
+    click("clear");
+    add();
+    EXPECT_EQ(items(list("List2")), entries) << way;
+    EXPECT_EQ(items(list("List8")),
+              QStringList({"Microsoft Excel2010", "Microsoft Office Word2007"}))
+        << way;
+  }
 }
 
 TEST_F(FolderDropTest, Command11ExpandsFoldersAndTheFolderEntryWaitsForTheFilter) {

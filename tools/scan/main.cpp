@@ -6,11 +6,16 @@
 //
 // Output, tab-separated, in list order:
 //   L <index> <DocumentList entry>     R <index> <DetectionResults row>
-//   C <text of Text6>                  T <text of Text1, CR as \r and LF as \n>
+//   C <text of Text6>                  T <text of Text1>
 // and on standard error "elapsed_ms <number>": the operation alone, from the
 // hand-over of the paths to the end of the detection run. --screenshot saves a
 // picture of the window as it stands afterwards.
+//
+// Every field is written with backslash, TAB, CR and LF as \\, \t, \r and \n, so one
+// output line is always one line of the lists, whatever names and documents hold.
+// Paths are taken and written as the file system's bytes, UTF-8 or not.
 #include <QApplication>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,15 +23,59 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <iostream>
 
 #include "app/ui/form1.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/filenames.h"
 
 namespace {
 
+using edorix::platform::ui::fileNameBytes;
+using edorix::platform::ui::fileNameText;
+
 enum class Mode { Drop, Files, Folder };
+
+// One output field: the text's bytes with backslash, TAB, CR and LF escaped.
+std::string field(const QString& text) {
+  std::string out;
+  for (const char byte : fileNameBytes(text)) {
+    switch (byte) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += byte;
+    }
+  }
+  return out;
+}
+
+// Saves a picture of `widget` to the path given by its bytes, in the format its
+// extension names; false when the picture could not be made or written.
+bool savePicture(QWidget& widget, const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  const std::string format = path.substr(dot + 1);
+  QByteArray picture;
+  QBuffer buffer(&picture);
+  if (!buffer.open(QIODevice::WriteOnly) || !widget.grab().save(&buffer, format.c_str()))
+    return false;
+  std::ofstream out(path, std::ios::binary);
+  out.write(picture.constData(), picture.size());
+  return static_cast<bool>(out.flush());
+}
 
 // Answers the file dialog and the folder chooser with the paths of the command
 // line; messages go to standard error.
@@ -45,14 +94,14 @@ class ScanDesktop : public edorix::platform::ui::Desktop {
     return folder;
   }
   void message(QWidget*, const QString& text, const QString&) override {
-    std::cerr << "message\t" << text.toStdString() << '\n';
+    std::cerr << "message\t" << field(text) << '\n';
   }
   void openUrl(const QUrl&) override {}
 };
 
 void printList(const char* tag, const QListWidget* list) {
   for (int i = 0; i < list->count(); ++i)
-    std::cout << tag << '\t' << i << '\t' << list->item(i)->text().toStdString() << '\n';
+    std::cout << tag << '\t' << i << '\t' << field(list->item(i)->text()) << '\n';
 }
 
 int usage() {
@@ -66,7 +115,7 @@ int usage() {
 int main(int argc, char** argv) {
   Mode mode = Mode::Drop;
   std::string workspace;
-  QString screenshot;
+  std::string screenshot;
   QStringList paths;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -79,11 +128,11 @@ int main(int argc, char** argv) {
     else if (arg == "--workspace" && i + 1 < argc)
       workspace = argv[++i];
     else if (arg == "--screenshot" && i + 1 < argc)
-      screenshot = QString::fromLocal8Bit(argv[++i]);
+      screenshot = argv[++i];
     else if (arg == "--help" || arg == "-h")
       return usage();
     else
-      paths << QString::fromLocal8Bit(argv[i]);
+      paths << fileNameText(argv[i]);
   }
   if (paths.isEmpty()) return usage();
 
@@ -117,14 +166,12 @@ int main(int argc, char** argv) {
 
   printList("L", form.findChild<QListWidget*>("List2"));
   printList("R", form.findChild<QListWidget*>("List8"));
-  std::cout << "C\t" << text6->text().toStdString() << '\n';
-  QString summary = text1->text();
-  summary.replace('\r', QStringLiteral("\\r")).replace('\n', QStringLiteral("\\n"));
-  std::cout << "T\t" << summary.toStdString() << std::endl;
-  if (!screenshot.isEmpty()) {
+  std::cout << "C\t" << field(text6->text()) << '\n';
+  std::cout << "T\t" << field(text1->text()) << std::endl;
+  if (!screenshot.empty()) {
     form.showCentred();
     QApplication::processEvents();
-    if (!form.grab().save(screenshot)) std::cerr << "screenshot not saved\n";
+    if (!savePicture(form, screenshot)) std::cerr << "screenshot not saved\n";
   }
   std::cerr << "elapsed_ms\t"
             << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';

@@ -12,6 +12,7 @@
 #include "detect/metadata.h"
 #include "platform/paths.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/filenames.h"
 
 namespace edorix::detect::ui {
 namespace {
@@ -77,7 +78,7 @@ void DetectionHandlers::runPass() {
     if (i + 1 > m_pbv1->maximum()) m_pbv1->setMaximum(i + 1);
     m_pbv1->setValue(i + 1);
     m_list9->clear();
-    const std::string document = m_list2->item(i)->text().toStdString();
+    const std::string document = platform::ui::fileNameBytes(m_list2->item(i)->text());
     if (isLegacyPath(document)) {
       m_list8->addItem(QString::fromUtf8(kLegacyRow));
       continue;

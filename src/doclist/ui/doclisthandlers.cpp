@@ -15,11 +15,14 @@
 #include "platform/office/automation.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/filenames.h"
 
 namespace edorix::doclist::ui {
 namespace {
 
 using platform::ui::control;
+using platform::ui::fileNameBytes;
+using platform::ui::fileNameText;
 
 int checkValue(const QCheckBox* box) {
   switch (box->checkState()) {
@@ -32,10 +35,11 @@ int checkValue(const QCheckBox* box) {
   }
 }
 
+// The texts of a list as bytes: entries are paths, whose names need not be UTF-8.
 std::vector<std::string> textsOf(const QListWidget* list) {
   std::vector<std::string> all;
   all.reserve(static_cast<std::size_t>(list->count()));
-  for (int i = 0; i < list->count(); ++i) all.push_back(list->item(i)->text().toStdString());
+  for (int i = 0; i < list->count(); ++i) all.push_back(fileNameBytes(list->item(i)->text()));
   return all;
 }
 
@@ -48,15 +52,28 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// `size` in decimal digits grouped by three with the group separator of the default
+// locale (the user's own unless a default is set), at least one digit. The locale's
+// own grouping rules are not used: some start grouping only at five digits, others
+// group by two.
+QString groupedByThree(std::uint64_t size) {
+  const QString digits = QString::number(size);
+  const QString separator = QLocale().groupSeparator();
+  QString grouped;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 // The statistics of a folder-search pass, lines ending in CR LF; the size grouped
 // by three with the user's thousands separator, then "字节".
 QString searchStatistics(const SearchCounters& counters, std::uint64_t size) {
-  QLocale grouped = QLocale::system();  // the C locale would leave the groups out
-  grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
   return QStringLiteral("查找到的文件数：%1\r\n查找的目录数：%2\r\n文件大小总共为：\r\n%3字节")
       .arg(counters.files)
       .arg(counters.folders)
-      .arg(grouped.toString(static_cast<qulonglong>(size)));
+      .arg(groupedByThree(size));
 }
 
 }  // namespace
@@ -118,7 +135,7 @@ void DocListHandlers::geshifile() {
 
   const std::vector<std::string> names = dedupeWithMarker(textsOf(m_list3));
   m_list3->clear();
-  for (const std::string& name : names) m_list3->addItem(QString::fromStdString(name));
+  for (const std::string& name : names) m_list3->addItem(fileNameText(name));
 
   m_command12->click();
 }
@@ -147,7 +164,7 @@ void DocListHandlers::addfolder_Click() {
     const BusyCursor busy;
     // The tree is walked once; each pass replays the walk with its own pattern,
     // which gives the same entries, order and counters as three walks.
-    const FolderSearch search(folder.toStdString());
+    const FolderSearch search(fileNameBytes(folder));
     SearchCounters counters;
     for (const std::string& pattern : addFolderPatterns()) {
       std::vector<std::string> found;
@@ -243,7 +260,7 @@ void DocListHandlers::List2_DblClick() {
     m_list2->setCurrentRow(selected);
     office::WorkbookOpenArgs args;
     args.updateLinks = false;
-    const auto opened = excel.value->workbooks().open(path.toStdString(), args);
+    const auto opened = excel.value->workbooks().open(fileNameBytes(path), args);
     m_list2->setCurrentRow(selected);
     failure = opened.call;
   }
@@ -263,7 +280,7 @@ std::vector<std::string> DocListHandlers::entries() const { return textsOf(m_lis
 void DocListHandlers::appendEntries(const std::vector<std::string>& list, std::size_t from) {
   QStringList added;
   added.reserve(static_cast<qsizetype>(list.size() - std::min(from, list.size())));
-  for (std::size_t i = from; i < list.size(); ++i) added << QString::fromStdString(list[i]);
+  for (std::size_t i = from; i < list.size(); ++i) added << fileNameText(list[i]);
   m_list2->addItems(added);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "doclist/ui/folderlists.h"
+#include "platform/ui/filenames.h"
 #include "platform/ui/twips.h"
 
 namespace edorix::doclist::ui {
@@ -88,7 +89,7 @@ void DocumentListBox::dropEvent(QDropEvent* event) {
   QStringList paths;
   if (event->mimeData()->hasUrls())
     for (const QUrl& url : event->mimeData()->urls())
-      if (url.isLocalFile()) paths << url.toLocalFile();
+      if (url.isLocalFile()) paths << platform::ui::localFileText(url);
   event->acceptProposedAction();
   emit filesDropped(paths);
 }

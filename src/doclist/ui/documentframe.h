@@ -19,7 +19,8 @@ class DocumentListBox : public QListWidget {
   void setHorizontalExtent(int pixels);
 
  signals:
-  // The local paths of one drop, in the order the drag source lists them.
+  // The local paths of one drop, in the order the drag source lists them, as
+  // fileNameText gives them (platform/ui/filenames.h).
   void filesDropped(const QStringList& paths);
 
  protected:

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/ui/filenames.h"
+
 namespace edorix::platform::ui {
 
 QString applicationTitle() { return QStringLiteral("Edorix"); }
@@ -12,11 +14,17 @@ QStringList QtDesktop::chooseFiles(QWidget* owner, const QString& description,
                                    const QStringList& patterns) {
   // Qt reads the patterns from the last parenthesised group of a filter entry.
   const QString filter = description + QStringLiteral(" (") + patterns.join(' ') + QLatin1Char(')');
-  return QFileDialog::getOpenFileNames(owner, QString(), QString(), filter);
+  // URLs carry names that are not UTF-8 byte for byte where the dialog keeps them;
+  // where it does not, the name is looked up by what the dialog showed.
+  QStringList files;
+  for (const QUrl& url : QFileDialog::getOpenFileUrls(owner, QString(), QUrl(), filter))
+    files << existingShownPath(localFileText(url));
+  return files;
 }
 
 QString QtDesktop::chooseFolder(QWidget* owner) {
-  return QFileDialog::getExistingDirectory(owner, QString(), QString(), QFileDialog::ShowDirsOnly);
+  return existingShownPath(localFileText(
+      QFileDialog::getExistingDirectoryUrl(owner, QString(), QUrl(), QFileDialog::ShowDirsOnly)));
 }
 
 void QtDesktop::message(QWidget* owner, const QString& text, const QString& title) {

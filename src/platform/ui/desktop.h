@@ -15,10 +15,12 @@ class Desktop {
  public:
   virtual ~Desktop() = default;
   // Multi-select file-open dialog with one filter entry: `description` and `patterns`.
-  // Returns the chosen files as full paths in the dialog's order; empty on cancel.
+  // Returns the chosen files as full paths in the dialog's order, texts as
+  // fileNameText gives them (filenames.h); empty on cancel.
   virtual QStringList chooseFiles(QWidget* owner, const QString& description,
                                   const QStringList& patterns) = 0;
-  // Folder chooser. Returns the chosen folder's path; empty on cancel.
+  // Folder chooser. Returns the chosen folder's path as fileNameText gives it; empty
+  // on cancel.
   virtual QString chooseFolder(QWidget* owner) = 0;
   // A modal message box with only an OK button; an empty `title` gives the application's title.
   virtual void message(QWidget* owner, const QString& text, const QString& title = {}) = 0;
