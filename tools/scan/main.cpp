@@ -22,6 +22,7 @@
 
 #include "app/ui/form1.h"
 #include "doclist/ui/doclisthandlers.h"
+#include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
 
 namespace {
@@ -29,7 +30,7 @@ namespace {
 enum class Mode { Drop, Files, Folder };
 
 // Answers the file dialog and the folder chooser with the paths of the command
-// line; messages go to standard error.
+// line and every question with Yes; messages and questions go to standard error.
 class ScanDesktop : public edorix::platform::ui::Desktop {
  public:
   QStringList files;
@@ -46,6 +47,10 @@ class ScanDesktop : public edorix::platform::ui::Desktop {
   }
   void message(QWidget*, const QString& text, const QString&) override {
     std::cerr << "message\t" << text.toStdString() << '\n';
+  }
+  bool question(QWidget*, const QString& text, const QString&) override {
+    std::cerr << "question\t" << text.toStdString() << "\tyes\n";
+    return true;
   }
   void openUrl(const QUrl&) override {}
 };
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
   ScanDesktop& desktop = *desktopOwner;
   edorix::app::ui::Form1Settings settings;
   settings.workspaceRoot = workspace;
-  edorix::app::ui::Form1 form(std::move(desktopOwner), settings);
+  edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
+                              edorix::platform::office::createLibreOfficeAutomation());
   auto* text6 = form.findChild<QLineEdit*>("Text6");
   auto* text1 = form.findChild<QLineEdit*>("Text1");
 
