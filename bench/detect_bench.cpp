@@ -37,6 +37,7 @@
 #include "app/ui/form1.h"
 #include "detect/classify.h"
 #include "detect/detect_package.h"
+#include "platform/office/libreoffice/libreoffice.h"
 #include "platform/paths.h"
 #include "platform/ui/desktop.h"
 
@@ -119,6 +120,7 @@ class NoDialogs : public edorix::platform::ui::Desktop {
   QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
   QString chooseFolder(QWidget*) override { return {}; }
   void message(QWidget*, const QString&, const QString&) override {}
+  bool question(QWidget*, const QString&, const QString&) override { return true; }
   void openUrl(const QUrl&) override {}
 };
 
@@ -127,7 +129,8 @@ class NoDialogs : public edorix::platform::ui::Desktop {
 class WindowPass {
  public:
   explicit WindowPass(const std::string& workspaceRoot)
-      : m_form(std::make_unique<NoDialogs>(), {workspaceRoot, {}, {}}) {}
+      : m_form(std::make_unique<NoDialogs>(), {workspaceRoot, {}, {}},
+               edorix::platform::office::createLibreOfficeAutomation()) {}
 
   std::size_t operator()(const std::vector<std::string>& documents) {
     QStringList entries;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/office/libreoffice.h"
+#include "platform/office/libreoffice/libreoffice.h"
 
 extern char** environ;
 

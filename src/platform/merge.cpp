@@ -42,6 +42,15 @@ class Fd {
 
 }  // namespace
 
+std::vector<std::string> mergeArguments(const std::string& tool,
+                                        const std::vector<std::string>& inputs,
+                                        const std::string& target) {
+  std::vector<std::string> args{tool};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  args.insert(args.end(), {"cat", "output", target});
+  return args;
+}
+
 std::string findMergeTool(const std::string& programFolder) {
   if (!programFolder.empty()) {
     const std::string local = programFolder + "/twp";
@@ -69,9 +78,7 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
   }
   std::this_thread::sleep_for(options.delay);
 
-  std::vector<std::string> args{tool};
-  args.insert(args.end(), inputs.begin(), inputs.end());
-  args.insert(args.end(), {"cat", "output", target});
+  std::vector<std::string> args = mergeArguments(tool, inputs, target);
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -116,6 +123,10 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {MergeStatus::Merged, 0, {}};
   if (WIFEXITED(status)) return {MergeStatus::ToolFailed, WEXITSTATUS(status), message};
   return {MergeStatus::ToolFailed, 0, "twp ended by signal " + std::to_string(WTERMSIG(status))};
+}
+
+MergeResult TwpMergeRunner::run(const std::vector<std::string>& inputs, const std::string& target) {
+  return runMerge(inputs, target, m_options);
 }
 
 }  // namespace edorix::platform

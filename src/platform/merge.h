@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -37,6 +38,12 @@ struct MergeOptions {
   std::function<void()> processEvents;
 };
 
+// The argument vector of a merge: `tool IN1 IN2 ... cat output TARGET`, every path
+// as it is (no quoting: no shell ever sees it).
+std::vector<std::string> mergeArguments(const std::string& tool,
+                                        const std::vector<std::string>& inputs,
+                                        const std::string& target);
+
 // The merge tool: <programFolder>/twp when it is an executable file, else the first
 // executable `twp` in a PATH folder (empty and relative PATH entries are skipped, so
 // the current folder is never searched); empty when there is none.
@@ -47,5 +54,24 @@ std::string findMergeTool(const std::string& programFolder);
 // to end, with no time limit. The inputs and the target are passed as they are.
 MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& target,
                      const MergeOptions& options);
+
+// Merges PDFs for the conversion job; the seam that tests replace with a recording fake.
+class MergeRunner {
+ public:
+  virtual ~MergeRunner() = default;
+  // Merges `inputs` in order into one PDF at `target`, waiting for the tool to end;
+  // the outcome says whether the tool was found, started and ended well.
+  virtual MergeResult run(const std::vector<std::string>& inputs, const std::string& target) = 0;
+};
+
+// The MergeRunner on `twp`: runMerge with the options given here.
+class TwpMergeRunner final : public MergeRunner {
+ public:
+  explicit TwpMergeRunner(MergeOptions options = {}) : m_options(std::move(options)) {}
+  MergeResult run(const std::vector<std::string>& inputs, const std::string& target) override;
+
+ private:
+  MergeOptions m_options;
+};
 
 }  // namespace edorix::platform

@@ -16,6 +16,8 @@ class ScriptedDesktop : public platform::ui::Desktop {
   void setNextFiles(QStringList files) { m_nextFiles = std::move(files); }
   // The next folder chooser returns `folder` (empty: cancelled).
   void setNextFolder(QString folder) { m_nextFolder = std::move(folder); }
+  // The next question is answered Yes (true) or No; unscripted questions get Yes.
+  void setNextAnswer(bool yes) { m_nextAnswer = yes; }
 
   QStringList chooseFiles(QWidget*, const QString& description,
                           const QStringList& patterns) override {
@@ -25,16 +27,24 @@ class ScriptedDesktop : public platform::ui::Desktop {
   }
   QString chooseFolder(QWidget*) override { return std::exchange(m_nextFolder, {}); }
   void message(QWidget*, const QString& text, const QString&) override { messages << text; }
+  bool question(QWidget*, const QString& text, const QString& title) override {
+    questions << text;
+    questionTitles << title;
+    return std::exchange(m_nextAnswer, true);
+  }
   void openUrl(const QUrl& url) override { opened.push_back(url); }
 
   QString lastDescription;
   QStringList lastPatterns;
   QStringList messages;
+  QStringList questions;
+  QStringList questionTitles;  // as passed: empty for the application's title
   std::vector<QUrl> opened;
 
  private:
   QStringList m_nextFiles;
   QString m_nextFolder;
+  bool m_nextAnswer = true;
 };
 
 }  // namespace edorix::test

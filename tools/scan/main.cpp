@@ -28,6 +28,7 @@
 
 #include "app/ui/form1.h"
 #include "doclist/ui/doclisthandlers.h"
+#include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filenames.h"
 
@@ -78,7 +79,7 @@ bool savePicture(QWidget& widget, const std::string& path) {
 }
 
 // Answers the file dialog and the folder chooser with the paths of the command
-// line; messages go to standard error.
+// line and every question with Yes; messages and questions go to standard error.
 class ScanDesktop : public edorix::platform::ui::Desktop {
  public:
   QStringList files;
@@ -95,6 +96,10 @@ class ScanDesktop : public edorix::platform::ui::Desktop {
   }
   void message(QWidget*, const QString& text, const QString&) override {
     std::cerr << "message\t" << field(text) << '\n';
+  }
+  bool question(QWidget*, const QString& text, const QString&) override {
+    std::cerr << "question\t" << text.toStdString() << "\tyes\n";
+    return true;
   }
   void openUrl(const QUrl&) override {}
 };
@@ -142,7 +147,8 @@ int main(int argc, char** argv) {
   ScanDesktop& desktop = *desktopOwner;
   edorix::app::ui::Form1Settings settings;
   settings.workspaceRoot = workspace;
-  edorix::app::ui::Form1 form(std::move(desktopOwner), settings);
+  edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
+                              edorix::platform::office::createLibreOfficeAutomation());
   auto* text6 = form.findChild<QLineEdit*>("Text6");
   auto* text1 = form.findChild<QLineEdit*>("Text1");
 

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "app/ui/form1.h"
+#include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
 
-  edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>());
+  edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
+                              edorix::platform::office::createLibreOfficeAutomation());
   form.showCentred();
   return QApplication::exec();
 }

@@ -17,7 +17,6 @@
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "doclist/ui/documentframe.h"
-#include "platform/office/libreoffice.h"
 #include "platform/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
@@ -33,8 +32,7 @@ using platform::ui::px;
 Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
              std::unique_ptr<platform::office::AutomationFactory> automation)
     : m_desktop(std::move(desktop)),
-      m_automation(automation ? std::move(automation)
-                              : platform::office::createLibreOfficeAutomation()),
+      m_automation(std::move(automation)),
       m_settings(std::move(settings)) {
   setObjectName(QStringLiteral("Form1"));
   if (m_settings.workspaceRoot.empty()) m_settings.workspaceRoot = platform::workspaceRoot();

@@ -36,9 +36,10 @@ struct Form1Settings {
 class Form1 : public QMainWindow {
   Q_OBJECT
  public:
-  // `automation` opens workbooks for the user; none: LibreOffice.
-  explicit Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings = {},
-                 std::unique_ptr<platform::office::AutomationFactory> automation = nullptr);
+  // `desktop` shows the dialogs and opens addresses; `automation` (required: the
+  // programs hand in LibreOffice, tests a fake) opens workbooks for the user.
+  Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
+        std::unique_ptr<platform::office::AutomationFactory> automation);
   ~Form1() override;
 
   // The never-shown container of the internal and print-option controls.

@@ -64,4 +64,12 @@ PrinterResult setDefaultPrinter(const std::string& name) {
   return {};
 }
 
+std::vector<std::string> CupsPrinters::installed() { return installedPrinters(); }
+
+std::string CupsPrinters::defaultPrinter() { return platform::defaultPrinter(); }
+
+PrinterResult CupsPrinters::setDefaultPrinter(const std::string& name) {
+  return platform::setDefaultPrinter(name);
+}
+
 }  // namespace edorix::platform

@@ -33,6 +33,13 @@ void QtDesktop::message(QWidget* owner, const QString& text, const QString& titl
   box.exec();
 }
 
+bool QtDesktop::question(QWidget* owner, const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::Question, title.isEmpty() ? applicationTitle() : title, text,
+                  QMessageBox::Yes | QMessageBox::No, owner);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
 void QtDesktop::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace edorix::platform::ui

@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// The desktop services the handlers use: modal dialogs and the shell's "open".
-// Behind one small interface so that window tests answer the dialogs directly,
+// The desktop services the handlers use: modal dialogs, message boxes and the shell's
+// "open". Behind one small interface so that window tests answer the dialogs directly,
 // without a modal loop, and see what would have been opened.
 namespace edorix::platform::ui {
 
@@ -24,6 +24,9 @@ class Desktop {
   virtual QString chooseFolder(QWidget* owner) = 0;
   // A modal message box with only an OK button; an empty `title` gives the application's title.
   virtual void message(QWidget* owner, const QString& text, const QString& title = {}) = 0;
+  // A modal question with a question icon and the buttons Yes and No; an empty `title`
+  // gives the application's title. True for Yes; No and closing the box answer false.
+  virtual bool question(QWidget* owner, const QString& text, const QString& title = {}) = 0;
   // Hands an address or a file to the desktop's default handler; the outcome is not examined.
   virtual void openUrl(const QUrl& url) = 0;
 };
@@ -35,6 +38,7 @@ class QtDesktop final : public Desktop {
                           const QStringList& patterns) override;
   QString chooseFolder(QWidget* owner) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
+  bool question(QWidget* owner, const QString& text, const QString& title) override;
   void openUrl(const QUrl& url) override;
 };
 

@@ -22,6 +22,26 @@ MergeOptions quickOptions(int* eventRuns = nullptr) {
   return options;
 }
 
+// The tool's argument vector: inputs in order, then `cat output` and the target, each
+// path one argument as it is.
+TEST(MergeArguments, InputsThenCatOutputAndTheTarget) {
+  struct Case {
+    std::vector<std::string> inputs;
+    std::string target;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {{"/a/1.pdf", "/a/2.pdf"},
+       "/o/m.pdf",
+       {"/p/twp", "/a/1.pdf", "/a/2.pdf", "cat", "output", "/o/m.pdf"}},
+      {{}, "/o/m.pdf", {"/p/twp", "cat", "output", "/o/m.pdf"}},
+      {{"/a b/it's \"x\".pdf", "-r.pdf"},
+       "/o/merged 1.pdf",
+       {"/p/twp", "/a b/it's \"x\".pdf", "-r.pdf", "cat", "output", "/o/merged 1.pdf"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mergeArguments("/p/twp", c.inputs, c.target), c.argv);
+}
+
 TEST(MergeRunner, NamesWithShellCharactersAreMergedAndNothingRuns) {
   TempDir dir;
   const std::string folder = dir / "out put; & $(touch x)";

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/office/libreoffice.h"
+#include "platform/office/libreoffice/libreoffice.h"
 #include "support/office_processes.h"
 #include "support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/util/XChangesBatch.hpp>
 
-#include "platform/office/uno_backends.h"
-#include "platform/office/uno_session.h"
+#include "platform/office/libreoffice/uno_backends.h"
+#include "platform/office/libreoffice/uno_session.h"
 
 namespace edorix::platform::office {
 namespace {
@@ -31,7 +31,7 @@ class UnoWordDocument : public WordDocument {
 
   CallResult saveAs(const std::string& path, int format) override {
     if (format != kWordPdfFormat) return refuseFormat(format);
-    return m_session->exportPdf(*m_document, path, "writer_pdf_Export", "SaveAs");
+    return m_session->exportPdf(*m_document, path, AutomationKind::Word, "SaveAs");
   }
 
   CallResult printOut() override { return m_session->print(*m_document, {}, "PrintOut"); }
@@ -116,15 +116,15 @@ class UnoPrintOptions : public PowerPointPrintOptions {
   bool m_frameSlides = false;
 };
 
-void setConfiguration(const Reference<css::uno::XComponentContext>& context, const char* node,
-                      const char* property, bool value) {
+void setConfiguration(const Reference<css::uno::XComponentContext>& context,
+                      const ConfigurationItem& item) {
   const auto provider = css::configuration::theDefaultProvider::get(context);
-  css::beans::NamedValue path("nodepath", Any(rtl::OUString::createFromAscii(node)));
+  css::beans::NamedValue path("nodepath", Any(fromUtf8(item.node)));
   const css::uno::Sequence<Any> arguments(&static_cast<const Any&>(Any(path)), 1);
   const auto access = provider->createInstanceWithArguments(
       "com.sun.star.configuration.ConfigurationUpdateAccess", arguments);
   Reference<css::beans::XPropertySet>(access, UNO_QUERY_THROW)
-      ->setPropertyValue(rtl::OUString::createFromAscii(property), Any(value));
+      ->setPropertyValue(fromUtf8(item.property), Any(item.value));
   Reference<css::util::XChangesBatch>(access, UNO_QUERY_THROW)->commitChanges();
 }
 
@@ -135,7 +135,7 @@ class UnoPresentation : public PowerPointPresentation {
 
   CallResult saveAs(const std::string& path, int format) override {
     if (format != kPowerPointPdfFormat) return refuseFormat(format);
-    return m_session->exportPdf(*m_document, path, "impress_pdf_Export", "SaveAs");
+    return m_session->exportPdf(*m_document, path, AutomationKind::PowerPoint, "SaveAs");
   }
 
   PowerPointPrintOptions& printOptions() override { return m_options; }
@@ -143,17 +143,14 @@ class UnoPresentation : public PowerPointPresentation {
   CallResult printOut() override {
     if (CallResult state = m_session->usable(*m_document, "PrintOut"); !state.ok()) return state;
     CallResult configured = m_session->call("PrintOut", CallStatus::Failed, [&] {
-      const auto& context = m_session->context();
-      setConfiguration(context, "/org.openoffice.Office.Impress/Print/Other", "HiddenPage",
-                       m_options.printHidden());
-      setConfiguration(context, "/org.openoffice.Office.Impress/Print/Page", "PageSize",
-                       m_options.fitToPage());
+      for (const auto& item :
+           presentationPrintConfiguration(m_options.printHidden(), m_options.fitToPage())) {
+        setConfiguration(m_session->context(), item);
+      }
       return CallResult::success();
     });
     if (!configured.ok()) return configured;
-    return m_session->print(*m_document,
-                            properties({{"CopyCount", Any(sal_Int16(m_options.copies()))},
-                                        {"Collate", Any(m_options.collate())}}),
+    return m_session->print(*m_document, PrintJob{m_options.copies(), m_options.collate()},
                             "PrintOut");
   }
 

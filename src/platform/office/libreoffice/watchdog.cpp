@@ -1,4 +1,4 @@
-#include "platform/office/watchdog.h"
+#include "platform/office/libreoffice/watchdog.h"
 
 namespace edorix::platform::office {
 

@@ -13,9 +13,9 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 
+#include "platform/office/libreoffice/uno_backends.h"
+#include "platform/office/libreoffice/uno_session.h"
 #include "platform/office/paper.h"
-#include "platform/office/uno_backends.h"
-#include "platform/office/uno_session.h"
 
 namespace edorix::platform::office {
 namespace {
@@ -291,7 +291,7 @@ class UnoWorkbook : public ExcelWorkbook {
     }
     // Quality and IncludeDocProperties have no counterpart: the office exports at its
     // standard quality and always writes the document properties.
-    return m_session->exportPdf(*m_document, args.fileName, "calc_pdf_Export",
+    return m_session->exportPdf(*m_document, args.fileName, AutomationKind::Excel,
                                 "ExportAsFixedFormat");
   }
 

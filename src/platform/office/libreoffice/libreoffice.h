@@ -1,10 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <string>
 
 #include "platform/office/automation.h"
+#include "platform/office/settings.h"
 
 // The real automation backend: LibreOffice driven out of process through C++ UNO.
 //
@@ -22,21 +21,6 @@
 // A visible Excel (Visible true before Open) is an ordinary office of its own with
 // windows, started detached so that it stays with the user after Edorix is done.
 namespace edorix::platform::office {
-
-struct OfficeSettings {
-  // LibreOffice's program folder (soffice.bin, types.rdb, fundamentalrc).
-  std::string programFolder = defaultProgramFolder();
-  // Where the private profiles live: <cacheRoot>/Tarnwellsoft/edorixoffice by default.
-  std::string profileRoot = defaultProfileRoot();
-  // Starting and connecting an office (a first start on a new profile takes longest).
-  std::chrono::milliseconds startTimeout{60000};
-  // The deadline of every call made to a running office.
-  std::chrono::milliseconds callTimeout{120000};
-
-  // The folder the build was configured with.
-  static std::string defaultProgramFolder();
-  static std::string defaultProfileRoot();
-};
 
 // A factory of LibreOffice-backed automation objects. Creation itself starts nothing;
 // it fails with Unavailable when the identifier is unknown or no office is installed.

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,10 +16,11 @@
 #include <vector>
 
 #include "platform/office/automation.h"
-#include "platform/office/libreoffice.h"
-#include "platform/office/office_process.h"
-#include "platform/office/profile.h"
-#include "platform/office/watchdog.h"
+#include "platform/office/libreoffice/commands.h"
+#include "platform/office/libreoffice/libreoffice.h"
+#include "platform/office/libreoffice/office_process.h"
+#include "platform/office/libreoffice/profile.h"
+#include "platform/office/libreoffice/watchdog.h"
 
 // The connection to one office process, used by the Excel, Word and PowerPoint
 // objects of the LibreOffice backend. Not part of the layer's public interface.
@@ -32,9 +32,8 @@ using css::uno::Reference;
 std::string toUtf8(const rtl::OUString& text);
 rtl::OUString fromUtf8(const std::string& text);
 
-// A property sequence from name/value pairs.
-css::uno::Sequence<css::beans::PropertyValue> properties(
-    std::initializer_list<std::pair<const char*, css::uno::Any>> values);
+// The property sequence of plain name/value pairs, each value as its UNO type.
+css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properties);
 
 // A document loaded into the session's office.
 struct LoadedDocument {
@@ -66,16 +65,14 @@ class OfficeSession {
   // is closed again and fails too.
   Result<std::shared_ptr<LoadedDocument>> load(const std::string& path, const char* service,
                                                std::string_view member);
-  // Stores a PDF of the document at `target` through the export filter `filter`; the
+  // Stores a PDF of the document at `target` through the PDF export of its `kind`; the
   // PDF is written beside the target under another name first, so a failed export
   // leaves no partial file.
-  CallResult exportPdf(LoadedDocument& document, const std::string& target, const char* filter,
+  CallResult exportPdf(LoadedDocument& document, const std::string& target, AutomationKind kind,
                        std::string_view member);
   // Prints the document on the office's printer (the default printer when the office
   // started) and waits until it is spooled; NoPrinter when the office has none.
-  CallResult print(LoadedDocument& document,
-                   const css::uno::Sequence<css::beans::PropertyValue>& options,
-                   std::string_view member);
+  CallResult print(LoadedDocument& document, const PrintJob& job, std::string_view member);
   // Fails when the office has ended or the document was closed.
   CallResult usable(const LoadedDocument& document, std::string_view member) const;
   // Closes a document without saving and removes its private copy.

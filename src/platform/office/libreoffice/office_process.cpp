@@ -1,4 +1,4 @@
-#include "platform/office/office_process.h"
+#include "platform/office/libreoffice/office_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

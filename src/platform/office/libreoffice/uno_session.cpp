@@ -1,4 +1,4 @@
-#include "platform/office/uno_session.h"
+#include "platform/office/libreoffice/uno_session.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +26,8 @@
 #include <random>
 #include <system_error>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 #include "platform/cups/printers.h"
 
@@ -77,13 +79,25 @@ rtl::OUString fromUtf8(const std::string& text) {
                                 RTL_TEXTENCODING_UTF8);
 }
 
-css::uno::Sequence<css::beans::PropertyValue> properties(
-    std::initializer_list<std::pair<const char*, css::uno::Any>> values) {
-  css::uno::Sequence<css::beans::PropertyValue> sequence(static_cast<sal_Int32>(values.size()));
+css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properties) {
+  static_assert(kUpdateDocModeNoUpdate == css::document::UpdateDocMode::NO_UPDATE);
+  static_assert(kMacroExecModeNeverExecute == css::document::MacroExecMode::NEVER_EXECUTE);
+  css::uno::Sequence<css::beans::PropertyValue> sequence(static_cast<sal_Int32>(properties.size()));
   auto* out = sequence.getArray();
-  for (const auto& [name, value] : values) {
-    out->Name = rtl::OUString::createFromAscii(name);
-    out->Value = value;
+  for (const auto& property : properties) {
+    out->Name = fromUtf8(property.name);
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            out->Value <<= fromUtf8(value);
+          } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            out->Value <<= static_cast<sal_Int16>(value);
+          } else {
+            out->Value <<= value;
+          }
+        },
+        property.value);
     ++out;
   }
   return sequence;
@@ -144,16 +158,8 @@ CallResult OfficeSession::startHidden() {
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
   const std::string pipe = uniquePipeName("hidden");
   m_pipe = pipe;
-  const std::vector<std::string> argv{
-      office,
-      "--headless",
-      "--invisible",
-      "--nologo",
-      "--norestore",
-      "--nodefault",
-      "--nolockcheck",
-      "-env:UserInstallation=" + fileUrl(m_profile->path()),
-      "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
+  const std::vector<std::string> argv =
+      officeCommandLine({m_settings.programFolder, m_profile->path(), pipe, false});
   for (int attempt = 0;; ++attempt) {
     if (!m_process.start(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
     int status = -1;
@@ -184,9 +190,8 @@ CallResult OfficeSession::startVisible() {
   // One pipe per visible profile: a visible office already running is used as it is,
   // and a second start hands its request (the pipe included) to the running one.
   const std::string pipe = "edorix_visible_" + std::to_string(std::hash<std::string>{}(*profile));
-  const std::vector<std::string> argv{
-      office, "--nologo", "--norestore", "-env:UserInstallation=" + fileUrl(*profile),
-      "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"};
+  const std::vector<std::string> argv =
+      officeCommandLine({m_settings.programFolder, *profile, pipe, true});
   if (connect(pipe, false, nullptr, std::chrono::milliseconds(0)).ok()) {
     return CallResult::success();  // a visible office of Edorix is already running
   }
@@ -217,7 +222,7 @@ CallResult OfficeSession::connect(const std::string& pipe, bool watchProcess, in
     const auto bridges = css::bridge::BridgeFactory::create(local);
     for (;;) {
       try {
-        m_connection = connector->connect(fromUtf8("pipe,name=" + pipe));
+        m_connection = connector->connect(fromUtf8(pipeConnection(pipe)));
         const auto bridge = bridges->createBridge("", "urp", m_connection, nullptr);
         m_bridge.set(bridge, css::uno::UNO_QUERY);
         m_context.set(bridge->getInstance("StarOffice.ComponentContext"),
@@ -381,12 +386,8 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
   const rtl::OUString url = fromUtf8(fileUrl(target));
   out.call = call(member, CallStatus::OpenFailed, [&] {
     const Reference<css::frame::XComponentLoader> loader(m_desktop, css::uno::UNO_QUERY_THROW);
-    const auto component = loader->loadComponentFromURL(
-        url, "_blank", 0,
-        properties(
-            {{"Hidden", css::uno::Any(!m_visible)},
-             {"UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)},
-             {"MacroExecMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)}}));
+    const auto component =
+        loader->loadComponentFromURL(url, "_blank", 0, toUno(loadProperties(m_visible)));
     if (!component.is()) {
       return CallResult::failure(CallStatus::OpenFailed,
                                  std::string(member) + ": the office could not open " + path);
@@ -445,7 +446,7 @@ CallResult OfficeSession::usable(const LoadedDocument& document, std::string_vie
 }
 
 CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string& target,
-                                    const char* filter, std::string_view member) {
+                                    AutomationKind kind, std::string_view member) {
   if (CallResult state = usable(document, member); !state.ok()) return state;
   std::error_code ec;
   const fs::path targetPath = fs::absolute(target, ec);
@@ -458,9 +459,7 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
       ("." + targetPath.filename().string() + ".edorix-" + std::to_string(getpid()) + ".partial");
   CallResult result = call(member, CallStatus::Failed, [&] {
     const Reference<css::frame::XStorable> storable(document.component, css::uno::UNO_QUERY_THROW);
-    storable->storeToURL(
-        fromUtf8(fileUrl(partial.string())),
-        properties({{"FilterName", css::uno::Any(rtl::OUString::createFromAscii(filter))}}));
+    storable->storeToURL(fromUtf8(fileUrl(partial.string())), toUno(pdfExportProperties(kind)));
     return CallResult::success();
   });
   if (result.ok() && (!fs::is_regular_file(partial, ec) || fs::file_size(partial, ec) == 0)) {
@@ -477,8 +476,7 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
   return result;
 }
 
-CallResult OfficeSession::print(LoadedDocument& document,
-                                const css::uno::Sequence<css::beans::PropertyValue>& options,
+CallResult OfficeSession::print(LoadedDocument& document, const PrintJob& job,
                                 std::string_view member) {
   if (CallResult state = usable(document, member); !state.ok()) return state;
   return call(member, CallStatus::Failed, [&] {
@@ -499,10 +497,7 @@ CallResult OfficeSession::print(LoadedDocument& document,
                                      toUtf8(printer) + "\")");
     }
     // Wait: the call returns once the job is spooled, not while it is being rendered.
-    css::uno::Sequence<css::beans::PropertyValue> withWait(options.getLength() + 1);
-    std::copy(options.begin(), options.end(), withWait.getArray());
-    withWait.getArray()[options.getLength()] = properties({{"Wait", css::uno::Any(true)}})[0];
-    printable->print(withWait);
+    printable->print(toUno(printProperties(job)));
     return CallResult::success();
   });
 }

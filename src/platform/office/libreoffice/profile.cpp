@@ -1,4 +1,4 @@
-#include "platform/office/profile.h"
+#include "platform/office/libreoffice/profile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,10 +1,9 @@
-#include "platform/office/libreoffice.h"
+#include "platform/office/libreoffice/libreoffice.h"
 
 #include <unistd.h>
 
-#include "platform/office/uno_backends.h"
-#include "platform/office/uno_session.h"
-#include "platform/paths.h"
+#include "platform/office/libreoffice/uno_backends.h"
+#include "platform/office/libreoffice/uno_session.h"
 
 namespace edorix::platform::office {
 namespace {
@@ -47,12 +46,6 @@ class LibreOfficeFactory : public AutomationFactory {
 };
 
 }  // namespace
-
-std::string OfficeSettings::defaultProgramFolder() { return EDORIX_LIBREOFFICE_PROGRAM; }
-
-std::string OfficeSettings::defaultProfileRoot() {
-  return cacheRoot() + "/Tarnwellsoft/edorixoffice";
-}
 
 std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings) {
   return std::make_unique<LibreOfficeFactory>(settings);

@@ -1,0 +1,67 @@
+#include "platform/office/libreoffice/commands.h"
+
+#include "platform/office/libreoffice/profile.h"
+
+namespace edorix::platform::office {
+
+std::vector<std::string> officeCommandLine(const OfficeLaunch& launch) {
+  std::vector<std::string> argv;
+  if (launch.visible) {
+    // The start script, as a user starts the office: it shows its windows.
+    argv = {launch.programFolder + "/soffice", "--nologo", "--norestore"};
+  } else {
+    argv = {launch.programFolder + "/soffice.bin",
+            "--headless",
+            "--invisible",
+            "--nologo",
+            "--norestore",
+            "--nodefault",
+            "--nolockcheck"};
+  }
+  argv.push_back("-env:UserInstallation=" + fileUrl(launch.profileFolder));
+  argv.push_back("--accept=" + pipeConnection(launch.pipeName) +
+                 ";urp;StarOffice.ComponentContext");
+  return argv;
+}
+
+std::string pipeConnection(const std::string& pipeName) { return "pipe,name=" + pipeName; }
+
+PropertyList loadProperties(bool visible) {
+  return {{"Hidden", !visible},
+          {"UpdateDocMode", kUpdateDocModeNoUpdate},
+          {"MacroExecMode", kMacroExecModeNeverExecute}};
+}
+
+std::string pdfExportFilter(AutomationKind kind) {
+  switch (kind) {
+    case AutomationKind::Excel:
+      return "calc_pdf_Export";
+    case AutomationKind::Word:
+      return "writer_pdf_Export";
+    case AutomationKind::PowerPoint:
+      return "impress_pdf_Export";
+  }
+  return {};
+}
+
+PropertyList pdfExportProperties(AutomationKind kind) {
+  return {{"FilterName", pdfExportFilter(kind)}};
+}
+
+PropertyList printProperties(const PrintJob& job) {
+  PropertyList properties;
+  if (job.copyCount) {
+    properties.push_back({"CopyCount", static_cast<std::int16_t>(*job.copyCount)});
+  }
+  if (job.collate) properties.push_back({"Collate", *job.collate});
+  properties.push_back({"Wait", true});
+  return properties;
+}
+
+std::vector<ConfigurationItem> presentationPrintConfiguration(bool printHiddenSlides,
+                                                              bool fitToPage) {
+  return {{"/org.openoffice.Office.Impress/Print/Other", "HiddenPage", printHiddenSlides},
+          {"/org.openoffice.Office.Impress/Print/Page", "PageSize", fitToPage}};
+}
+
+}  // namespace edorix::platform::office

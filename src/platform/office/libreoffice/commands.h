@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/office/automation.h"
+
+// What the backend sends to the office, as plain data: the office's command line,
+// the properties of a load, a PDF export and a print, and the configuration a
+// presentation's print needs. Built here without UNO, so that each can be checked
+// without an office; uno_session converts the properties to UNO values as they are.
+namespace edorix::platform::office {
+
+// A property value as the office takes it: a flag, a short number (the counts and the
+// office's enumerated constants) or a text.
+using PropertyValue = std::variant<bool, std::int16_t, std::string>;
+
+// One named value of a property sequence.
+struct Property {
+  std::string name;
+  PropertyValue value;
+
+  bool operator==(const Property&) const = default;
+};
+
+using PropertyList = std::vector<Property>;
+
+// The office's constants that the load passes, as numbers (checked against the UNO
+// headers where the properties are converted).
+inline constexpr std::int16_t kUpdateDocModeNoUpdate = 0;
+inline constexpr std::int16_t kMacroExecModeNeverExecute = 0;
+
+// How an office of Edorix is started.
+struct OfficeLaunch {
+  std::string programFolder;  // LibreOffice's program folder
+  std::string profileFolder;  // the profile the office runs on (absolute)
+  std::string pipeName;       // the pipe it accepts connections on
+  bool visible = false;       // false: headless and invisible, without a start document
+};
+
+// The office's argument vector, the program's absolute path first: soffice.bin, headless,
+// invisible, for a hidden office; soffice with windows for a visible one. Both run on
+// `profileFolder` and accept UNO connections on the pipe; no argument is ever quoted.
+std::vector<std::string> officeCommandLine(const OfficeLaunch& launch);
+
+// The connection description of a pipe, "pipe,name=<pipe>".
+std::string pipeConnection(const std::string& pipeName);
+
+// The properties of loading a document: hidden unless `visible`, links not updated,
+// macros never executed.
+PropertyList loadProperties(bool visible);
+
+// The export filter that writes a PDF of a document of this kind.
+std::string pdfExportFilter(AutomationKind kind);
+
+// The properties of storing a document of this kind as a PDF.
+PropertyList pdfExportProperties(AutomationKind kind);
+
+// What a print asks beyond the printer: copies and collation when given.
+struct PrintJob {
+  std::optional<int> copyCount;  // 1..999; nullopt: the office's default (one copy)
+  std::optional<bool> collate;
+};
+
+// The properties of a print: CopyCount and Collate when the job gives them, then
+// Wait, so that the call returns once the job is spooled.
+PropertyList printProperties(const PrintJob& job);
+
+// One value of the office's configuration.
+struct ConfigurationItem {
+  std::string node;  // e.g. "/org.openoffice.Office.Impress/Print/Other"
+  std::string property;
+  bool value = false;
+
+  bool operator==(const ConfigurationItem&) const = default;
+};
+
+// The office's print configuration for a presentation's next print: hidden slides
+// printed or not, slides fitted to the page or not.
+std::vector<ConfigurationItem> presentationPrintConfiguration(bool printHiddenSlides,
+                                                              bool fitToPage);
+
+}  // namespace edorix::platform::office

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+// Where the office backend finds the office and keeps its profiles, and how long it
+// waits for it. Declared apart from the backend, so that code which only configures
+// the office needs nothing of it.
+namespace edorix::platform::office {
+
+struct OfficeSettings {
+  // LibreOffice's program folder (soffice.bin, types.rdb, fundamentalrc).
+  std::string programFolder = defaultProgramFolder();
+  // Where the private profiles live: <cacheRoot>/Tarnwellsoft/edorixoffice by default.
+  std::string profileRoot = defaultProfileRoot();
+  // Starting and connecting an office (a first start on a new profile takes longest).
+  std::chrono::milliseconds startTimeout{60000};
+  // The deadline of every call made to a running office.
+  std::chrono::milliseconds callTimeout{120000};
+
+  // The folder the build was configured with.
+  static std::string defaultProgramFolder();
+  // <cacheRoot>/Tarnwellsoft/edorixoffice.
+  static std::string defaultProfileRoot();
+};
+
+}  // namespace edorix::platform::office
