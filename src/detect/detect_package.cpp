@@ -10,6 +10,12 @@ namespace edorix::detect {
 
 namespace {
 
+using platform::copyReplacing;
+using platform::createFolder;
+using platform::folderExists;
+using platform::KillPath;
+using platform::RemoveDir;
+
 constexpr int kPauses = 10;
 
 void pause(const DetectHooks& hooks) {
@@ -34,7 +40,7 @@ PackageOutcome detectPackage(const TempWorkspace& workspace, const std::string& 
                              const DetectHooks& hooks) {
   PackageOutcome outcome;
   clearWorkspace(workspace);
-  if (!folderExists(workspace.workFolder())) createWorkFolder(workspace.workFolder());
+  if (!folderExists(workspace.workFolder())) createFolder(workspace.workFolder());
   if (!copyReplacing(document, workspace.packageCopy()))
     copyReplacing(document, workspace.packageCopy());
   pause(hooks);

@@ -13,11 +13,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "detect/unique_fd.h"
+#include "platform/fs.h"
 
 namespace edorix::detect {
 
 namespace {
+
+using platform::UniqueFd;
 
 constexpr std::size_t kChunk = 2048;              // the read buffer
 constexpr std::size_t kNameBuffer = 260;          // the member-name buffer
@@ -235,16 +237,6 @@ std::uint64_t boundingSize(const struct stat& st) {
   return std::min(apparent, allocated);
 }
 
-std::string collapseSeparators(std::string path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    if (c == '/' && !out.empty() && out.back() == '/') continue;
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string UnzipResult::description() const {
@@ -293,7 +285,8 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
   constexpr int kDestinationFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   UniqueFd destinationFd(::open(destination.c_str(), kDestinationFlags));
   if (!destinationFd && errno == ENOENT)
-    destinationFd = UniqueFd(::open(CreateFolderPath(destination).c_str(), kDestinationFlags));
+    destinationFd =
+        UniqueFd(::open(platform::CreateFolderPath(destination).c_str(), kDestinationFlags));
   if (!destinationFd) {
     result.status = UnzipStatus::DestinationUnavailable;
     return result;
@@ -325,27 +318,6 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
     }
   }
   return result;
-}
-
-std::string CreateFolderPath(const std::string& path) {
-  const std::string normal = collapseSeparators(path + "/");
-  for (std::size_t slash = normal.find('/', 1); slash != std::string::npos;
-       slash = normal.find('/', slash + 1)) {
-    const std::string level = normal.substr(0, slash);
-    struct stat st {};
-    if (::stat(level.c_str(), &st) != 0) ::mkdir(level.c_str(), 0700);
-  }
-  return normal;
-}
-
-std::string GetFileNamePart(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string GetFolderPart(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace edorix::detect

@@ -62,15 +62,4 @@ struct UnzipLimits {
 UnzipResult UnzipToFolder(const std::string& destination, const std::string& package,
                           const UnzipLimits& limits = {});
 
-// Creates every missing folder level of `path` and returns it normalised: with one
-// trailing "/" and no doubled separators. Returns the normalised path even when a
-// level could not be created.
-std::string CreateFolderPath(const std::string& path);
-
-// The part of `path` after its last "/", or the whole text when it has none.
-std::string GetFileNamePart(const std::string& path);
-
-// The part of `path` up to and including its last "/", or "" when it has none.
-std::string GetFolderPart(const std::string& path);
-
 }  // namespace edorix::detect

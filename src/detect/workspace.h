@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "detect/unique_fd.h"
+#include "platform/fs.h"
 
 // The TempWorkspace: one package copy and one unpack folder below a per-user root,
 // emptied after every package document, and the routines that clear and test it.
@@ -36,31 +36,6 @@ class TempWorkspace {
   std::string m_metadataFile;
 };
 
-// Empties `folder`: every sub-folder with its contents and every file goes,
-// read-only items included; the folder itself stays. A link inside is deleted as
-// a link, never followed; a link at `folder` itself is left alone. Errors are
-// ignored: what cannot be deleted stays and the rest still goes.
-void RemoveDir(const std::string& folder);
-
-// Deletes the file, link or folder (with its contents) at `path` for good; a link
-// goes itself, its target stays. Returns true on success, false when nothing was
-// there or something could not be deleted.
-bool KillPath(const std::string& path);
-
-// True when the attributes of `path` can be read: a file or a folder is there.
-bool folderExists(const std::string& path);
-
-// Creates `path` as a folder together with its missing parents (private to the
-// user). Returns true when a folder is there afterwards.
-bool createWorkFolder(const std::string& path);
-
-// Copies the file `from` to `to`, replacing what is at `to`: the source is only
-// read, once, and never beyond the size it reported when it was opened; holes of
-// a sparse source stay holes. The target is created new, so a link at `to` is
-// replaced, never written through. Returns false (and leaves no partial target)
-// when the source is not a readable regular file or the target cannot be written.
-bool copyReplacing(const std::string& from, const std::string& to);
-
 // An exclusive claim on a TempWorkspace, so that two processes never use it at
 // once: a flock() on a lock file in the WorkFolder. The kernel drops it when the
 // holder exits or crashes, so a stale lock never blocks for ever.
@@ -79,8 +54,8 @@ class WorkspaceLock {
   static constexpr const char* kFileName = ".edorix.lock";
 
  private:
-  explicit WorkspaceLock(UniqueFd fd) : m_fd(std::move(fd)) {}
-  UniqueFd m_fd;  // closing the descriptor releases the lock
+  explicit WorkspaceLock(platform::UniqueFd fd) : m_fd(std::move(fd)) {}
+  platform::UniqueFd m_fd;  // closing the descriptor releases the lock
 };
 
 // A workspace root of one run's own, for when the shared WorkFolder cannot be

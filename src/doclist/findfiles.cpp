@@ -12,14 +12,12 @@
 #include <utility>
 
 #include "doclist/wildcard.h"
+#include "platform/fs.h"
 
 namespace edorix::doclist {
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+using platform::DirHandle;
 
 struct FolderId {
   dev_t device = 0;
@@ -39,14 +37,8 @@ struct Listed {
 // length still fits the system's limit.
 DirHandle openFolder(const std::string& path) {
   const std::string target = path.size() > 1 ? path.substr(0, path.size() - 1) : path;
-  const int fd = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return nullptr;
-  }
-  return DirHandle(dir);
+  return platform::openFolderStream(
+      platform::UniqueFd(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
 // The names of an open folder with their attributes, in listing order. A read error

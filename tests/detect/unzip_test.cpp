@@ -224,19 +224,3 @@ TEST(UnzipToFolder, DoesNotFollowALinkAtTheDestination) {
   EXPECT_EQ(UnzipToFolder(dir / "out", dir / "p.zip").status, UnzipStatus::DestinationUnavailable);
   EXPECT_TRUE(fs::is_empty(dir / "victim"));
 }
-
-TEST(PathParts, SplitAndNormaliseOnTheNativeSeparator) {
-  using edorix::detect::GetFileNamePart;
-  using edorix::detect::GetFolderPart;
-  struct Case {
-    std::string path, fileName, folder;
-  };
-  for (const Case& c : {Case{"/a/b/app.xml", "app.xml", "/a/b/"}, Case{"app.xml", "app.xml", ""},
-                        Case{"/a/b/", "", "/a/b/"}, Case{"", "", ""}}) {
-    EXPECT_EQ(GetFileNamePart(c.path), c.fileName) << c.path;
-    EXPECT_EQ(GetFolderPart(c.path), c.folder) << c.path;
-  }
-  TempDir dir;
-  EXPECT_EQ(edorix::detect::CreateFolderPath(dir.path() + "//x///y"), dir.path() + "/x/y/");
-  EXPECT_TRUE(fs::is_directory(dir / "x/y"));
-}

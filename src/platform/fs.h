@@ -1,0 +1,98 @@
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+// File-system helpers shared by detection, the folder search and the conversion
+// output: descriptor and folder-stream ownership, folder creation, path parts, and
+// deletion that never follows a link out of what it deletes.
+namespace edorix::platform {
+
+// Owns one file descriptor and closes it when it goes; -1 means none.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : m_fd(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  // The descriptor, or -1 when none is held.
+  int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+  // Gives the descriptor up without closing it.
+  int release() { return std::exchange(m_fd, -1); }
+  // Closes the held descriptor, if any.
+  void reset() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+// Owns an open folder stream; closing it closes its descriptor.
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// A listing stream over the open folder `folder`, which it takes over; null when
+// `folder` is not an open folder.
+DirHandle openFolderStream(UniqueFd folder);
+
+// Empties `folder`: every sub-folder with its contents and every file goes,
+// read-only items included; the folder itself stays. A link inside is deleted as
+// a link, never followed; a link at `folder` itself is left alone. Errors are
+// ignored: what cannot be deleted stays and the rest still goes.
+void RemoveDir(const std::string& folder);
+
+// Deletes the file, link or folder (with its contents) at `path` for good; a link
+// goes itself, its target stays. Returns true on success, false when nothing was
+// there or something could not be deleted.
+bool KillPath(const std::string& path);
+
+// True when the attributes of `path` can be read: a file or a folder is there.
+bool folderExists(const std::string& path);
+
+// Makes sure that what stands at `path` is a regular file or nothing: a link, a
+// folder, a pipe or a socket there goes as itself (a link's target is never
+// touched). Returns false when such an entry cannot be removed.
+bool replaceIfNotARegularFile(const std::string& path);
+
+// Creates every missing folder level of `path` (private to the user) and returns
+// it normalised: with one trailing "/" and no doubled separators. Returns the
+// normalised path even when a level could not be created.
+std::string CreateFolderPath(const std::string& path);
+
+// Creates `path` as a folder together with its missing parents (private to the
+// user). Returns true when a folder is there afterwards.
+bool createFolder(const std::string& path);
+
+// Copies the file `from` to `to`, replacing what is at `to`: the source is only
+// read, once, and never beyond the size it reported when it was opened; holes of
+// a sparse source stay holes. The target is created new, so a link at `to` is
+// replaced, never written through. Returns false (and leaves no partial target)
+// when the source is not a readable regular file or the target cannot be written.
+bool copyReplacing(const std::string& from, const std::string& to);
+
+// The part of `path` after its last "/", or the whole text when it has none.
+std::string GetFileNamePart(const std::string& path);
+
+// The part of `path` up to and including its last "/", or "" when it has none.
+std::string GetFolderPart(const std::string& path);
+
+}  // namespace edorix::platform

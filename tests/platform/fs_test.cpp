@@ -1,0 +1,166 @@
+// The shared file-system helpers: deletion that never follows a link out, folder
+// creation, the bounded package copy and path parts.
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace edorix::platform;
+using edorix::test::readFile;
+using edorix::test::TempDir;
+using edorix::test::writeFile;
+
+// Emptying removes read-only items and deletes links as links: what they point
+// to outside the folder stays untouched. The folder itself remains.
+TEST(RemoveDir, EmptiesTheFolderWithoutFollowingLinksOut) {
+  TempDir dir;
+  writeFile(dir / "outside/keep.txt", "keep");
+  writeFile(dir / "twaa/readonly.txt", "r");
+  writeFile(dir / "twaa/locked/inner/deep.xml", "d");
+  writeFile(dir / "twaa/sealed/hidden.xml", "h");
+  fs::create_symlink(dir / "outside", dir / "twaa/folderlink");
+  fs::create_symlink(dir / "outside/keep.txt", dir / "twaa/filelink");
+  fs::create_symlink(dir / "nowhere", dir / "twaa/dangling");
+  ::chmod((dir / "twaa/readonly.txt").c_str(), 0400);
+  ::chmod((dir / "twaa/locked/inner").c_str(), 0500);
+  ::chmod((dir / "twaa/locked").c_str(), 0500);
+  ::chmod((dir / "twaa/sealed").c_str(), 0);
+
+  RemoveDir(dir / "twaa");
+
+  EXPECT_TRUE(fs::is_directory(dir / "twaa"));
+  EXPECT_TRUE(fs::is_empty(dir / "twaa"));
+  EXPECT_EQ(readFile(dir / "outside/keep.txt"), "keep");
+}
+
+// A link standing in for the folder itself is not followed either; a missing
+// folder is left alone.
+TEST(RemoveDir, LeavesALinkAtTheFolderAndAMissingFolderAlone) {
+  TempDir dir;
+  writeFile(dir / "outside/keep.txt", "keep");
+  fs::create_symlink(dir / "outside", dir / "twaa");
+  RemoveDir(dir / "twaa");
+  RemoveDir(dir / "missing");
+  EXPECT_EQ(readFile(dir / "outside/keep.txt"), "keep");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST(KillPath, DeletesFilesFoldersAndLinksButNotTheirTargets) {
+  TempDir dir;
+  writeFile(dir / "twaa.zip", "zip");
+  ::chmod((dir / "twaa.zip").c_str(), 0400);
+  writeFile(dir / "tree/sub/file", "f");
+  ::chmod((dir / "tree/sub").c_str(), 0500);
+  writeFile(dir / "target/keep.txt", "keep");
+  fs::create_symlink(dir / "target", dir / "link");
+
+  EXPECT_TRUE(KillPath(dir / "twaa.zip"));
+  EXPECT_TRUE(KillPath(dir / "tree"));
+  EXPECT_TRUE(KillPath(dir / "link"));
+  EXPECT_FALSE(KillPath(dir / "nothing"));
+  EXPECT_FALSE(KillPath(""));
+
+  EXPECT_EQ(readFile(dir / "target/keep.txt"), "keep");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"target"});
+}
+
+TEST(FolderExists, TrueForFilesAndFolders) {
+  TempDir dir;
+  writeFile(dir / "twaa.zip", "zip");
+  EXPECT_TRUE(folderExists(dir / "twaa.zip"));
+  EXPECT_TRUE(folderExists(dir.path()));
+  EXPECT_FALSE(folderExists(dir / "missing"));
+  EXPECT_FALSE(folderExists(""));
+}
+
+TEST(CreateFolder, CreatesMissingParents) {
+  TempDir dir;
+  EXPECT_TRUE(createFolder(dir / "cache/Tarnwellsoft/edorixtemp"));
+  EXPECT_TRUE(fs::is_directory(dir / "cache/Tarnwellsoft/edorixtemp"));
+  EXPECT_TRUE(createFolder(dir / "cache/Tarnwellsoft/edorixtemp"));  // already there
+}
+
+// The package copy replaces what is at the target, never writing through a link
+// there, and leaves no target when the source cannot be copied.
+TEST(CopyReplacing, ReplacesTheTargetAndNeverWritesThroughALink) {
+  TempDir dir;
+  writeFile(dir / "doc.docx", "document");
+  writeFile(dir / "old.zip", "older and longer");
+  writeFile(dir / "victim.txt", "precious");
+  fs::create_symlink(dir / "victim.txt", dir / "link.zip");
+
+  EXPECT_TRUE(copyReplacing(dir / "doc.docx", dir / "old.zip"));
+  EXPECT_TRUE(copyReplacing(dir / "doc.docx", dir / "link.zip"));
+
+  EXPECT_EQ(readFile(dir / "old.zip"), "document");
+  EXPECT_FALSE(fs::is_symlink(dir / "link.zip"));
+  EXPECT_EQ(readFile(dir / "link.zip"), "document");
+  EXPECT_EQ(readFile(dir / "victim.txt"), "precious");
+  EXPECT_EQ(readFile(dir / "doc.docx"), "document");
+}
+
+// A missing source, a folder or a named pipe (which must not block the run) is
+// not copied.
+TEST(CopyReplacing, FailsWithoutATargetWhenTheSourceIsNoRegularFile) {
+  TempDir dir;
+  fs::create_directories(dir / "folder.docx");
+  ASSERT_EQ(::mkfifo((dir / "pipe.docx").c_str(), 0600), 0);
+  for (const char* source : {"missing.docx", "folder.docx", "pipe.docx"}) {
+    EXPECT_FALSE(copyReplacing(dir / source, dir / "twaa.zip")) << source;
+    EXPECT_FALSE(fs::exists(dir / "twaa.zip")) << source;
+  }
+}
+
+// The copy never outgrows the size the source reported when it was opened: a
+// procfs file says 0 bytes and then streams without end.
+TEST(CopyReplacing, CopiesNoMoreThanTheSizeTheSourceReported) {
+  TempDir dir;
+  fs::create_symlink("/proc/self/pagemap", dir / "p.docx");
+  EXPECT_TRUE(copyReplacing(dir / "p.docx", dir / "twaa.zip"));
+  EXPECT_EQ(fs::file_size(dir / "twaa.zip"), 0u);
+}
+
+// A sparse source stays sparse: its hole is not written out as zeros.
+TEST(CopyReplacing, KeepsTheHolesOfASparseSource) {
+  TempDir dir;
+  constexpr off_t kHole = off_t{1} << 30;
+  {
+    std::ofstream out(dir / "sparse.docx", std::ios::binary);
+    out.seekp(kHole);
+    out << "tail";
+  }
+  ASSERT_TRUE(copyReplacing(dir / "sparse.docx", dir / "twaa.zip"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "twaa.zip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, kHole + 4);
+  EXPECT_LT(st.st_blocks * 512, off_t{1} << 20);
+  std::ifstream in(dir / "twaa.zip", std::ios::binary);
+  in.seekg(kHole - 2);
+  std::string end(6, '?');
+  in.read(end.data(), 6);
+  EXPECT_EQ(end, std::string("\0\0tail", 6));
+}
+
+TEST(PathParts, SplitAndNormaliseOnTheNativeSeparator) {
+  struct Case {
+    std::string path, fileName, folder;
+  };
+  for (const Case& c : {Case{"/a/b/app.xml", "app.xml", "/a/b/"}, Case{"app.xml", "app.xml", ""},
+                        Case{"/a/b/", "", "/a/b/"}, Case{"", "", ""}}) {
+    EXPECT_EQ(GetFileNamePart(c.path), c.fileName) << c.path;
+    EXPECT_EQ(GetFolderPart(c.path), c.folder) << c.path;
+  }
+  TempDir dir;
+  EXPECT_EQ(CreateFolderPath(dir.path() + "//x///y"), dir.path() + "/x/y/");
+  EXPECT_TRUE(fs::is_directory(dir / "x/y"));
+}
