@@ -14,6 +14,7 @@
 #include "doclist/expand.h"
 #include "doclist/wildcard.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 using edorix::doclist::FindFilesAPI;
@@ -179,17 +180,21 @@ TEST(FindFilesAPI, FanOfLinksGivesEachDocumentOnce) {
   EXPECT_EQ(found.counters.folders, 2 * kLevels);
 }
 
-// A folder that cannot be listed yields nothing and the search goes on with its siblings.
+// A folder that cannot be listed yields nothing and the search goes on with its
+// siblings (as an ordinary user: permissions do not stop root).
 TEST(FindFilesAPI, UnreadableFolderYieldsNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; broken links cover the rule";
   TempDir dir;
   writeFile(dir / "a/x.xls", "");
   writeFile(dir / "b/y.xls", "");
   fs::permissions(dir / "a", fs::perms::none);
-  const Found found = search(dir.path(), "*.xls");
+  const std::string seen = edorix::test::asUnprivilegedUser(dir.path(), [&] {
+    const Found found = search(dir.path(), "*.xls");
+    std::string text = std::to_string(found.counters.folders);
+    for (const std::string& entry : found.entries) text += "|" + entry;
+    return text;
+  });
   fs::permissions(dir / "a", fs::perms::owner_all);
-  EXPECT_THAT(found.entries, ElementsAre(dir / "b/y.xls"));
-  EXPECT_EQ(found.counters.folders, 2);
+  EXPECT_EQ(seen, "2|" + dir / "b/y.xls");
 }
 
 // Searching something that is no folder finds nothing.

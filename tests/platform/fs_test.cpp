@@ -10,9 +10,11 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 using namespace edorix::platform;
+using edorix::test::asUnprivilegedUser;
 using edorix::test::readFile;
 using edorix::test::TempDir;
 using edorix::test::writeFile;
@@ -33,7 +35,11 @@ TEST(RemoveDir, EmptiesTheFolderWithoutFollowingLinksOut) {
   ::chmod((dir / "twaa/locked").c_str(), 0500);
   ::chmod((dir / "twaa/sealed").c_str(), 0);
 
-  RemoveDir(dir / "twaa");
+  // As an ordinary user, for whom read-only items are in the way.
+  asUnprivilegedUser(dir.path(), [&] {
+    RemoveDir(dir / "twaa");
+    return std::string();
+  });
 
   EXPECT_TRUE(fs::is_directory(dir / "twaa"));
   EXPECT_TRUE(fs::is_empty(dir / "twaa"));
@@ -61,11 +67,15 @@ TEST(KillPath, DeletesFilesFoldersAndLinksButNotTheirTargets) {
   writeFile(dir / "target/keep.txt", "keep");
   fs::create_symlink(dir / "target", dir / "link");
 
-  EXPECT_TRUE(KillPath(dir / "twaa.zip"));
-  EXPECT_TRUE(KillPath(dir / "tree"));
-  EXPECT_TRUE(KillPath(dir / "link"));
-  EXPECT_FALSE(KillPath(dir / "nothing"));
-  EXPECT_FALSE(KillPath(""));
+  // As an ordinary user, for whom read-only items are in the way.
+  const std::string results = asUnprivilegedUser(dir.path(), [&] {
+    std::string text;
+    for (const std::string& path :
+         {dir / "twaa.zip", dir / "tree", dir / "link", dir / "nothing", std::string()})
+      text += KillPath(path) ? '1' : '0';
+    return text;
+  });
+  EXPECT_EQ(results, "11100");
 
   EXPECT_EQ(readFile(dir / "target/keep.txt"), "keep");
   std::vector<std::string> left;

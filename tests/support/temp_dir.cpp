@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +11,34 @@ namespace fs = std::filesystem;
 
 namespace edorix::test {
 
+namespace {
+
+// True when `path` holds a text the type filter or the folder rules look for: a
+// document type or a full stop. Test folders avoid them, so that the entries a
+// test makes are judged by what the test puts below its folder, wherever the
+// system's temporary folder is.
+bool mentionsADocumentType(std::string path) {
+  for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* text : {"xls", "doc", "ppt", "."})
+    if (path.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "edorix-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  m_path = pattern;
+  fs::path base = fs::temp_directory_path();
+  if (mentionsADocumentType(base.string())) base = "/tmp";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string pattern = (base / "edorix-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base.string());
+    if (!mentionsADocumentType(pattern)) {
+      m_path = pattern;
+      return;
+    }
+    fs::remove(pattern);  // a random name that spells a document type
+  }
+  throw std::runtime_error("no plain temporary folder name");
 }
 
 TempDir::~TempDir() {
