@@ -20,7 +20,12 @@ endfunction()
 
 # edorix_tests(LIBS ... [LABELS ...])
 #   One executable and one ctest per *_test.cpp in the current folder. Window
-#   tests run on the off-screen platform, so every test gets it.
+#   tests run on the off-screen platform, so every test gets it. Tests find the
+#   documents kept in tests/fixtures through EDORIX_FIXTURES and the full corpus
+#   through EDORIX_CORPUS; a *_corpus_test.cpp sweeps the whole corpus and gets
+#   the label "corpus" (it skips where the corpus is missing). A program whose
+#   tests skipped and none failed shows as skipped: tests/support/qt_main.cpp
+#   prints the line matched here only then.
 function(edorix_tests)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -32,12 +37,17 @@ function(edorix_tests)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     string(REPLACE "/" "_" prefix "${rel}")
     set(target ${prefix}_${stem})
+    set(labels ${ARG_LABELS})
+    if(stem MATCHES "_corpus_test$")
+      list(APPEND labels corpus)
+    endif()
     add_executable(${target} ${file})
     target_link_libraries(${target} PRIVATE edorix_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EDORIX_CORPUS=${EDORIX_CORPUS};EDORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-      LABELS "${ARG_LABELS}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EDORIX_CORPUS=${EDORIX_CORPUS};EDORIX_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;EDORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      SKIP_REGULAR_EXPRESSION "\\[ EDORIX SKIPPED \\]"
+      LABELS "${labels}")
   endforeach()
 endfunction()

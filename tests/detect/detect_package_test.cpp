@@ -48,12 +48,11 @@ struct Recorder {
 
 }  // namespace
 
-// Real documents from the corpus, copied beside the test: each gets the rows of
+// Real documents of tests/fixtures, copied beside the test: each gets the rows of
 // its own app.xml, the user's file stays byte for byte (and time stamp) as it
 // was, and the workspace is empty afterwards (the empty UnpackFolder remains).
 TEST(DetectPackage, RealDocumentsGetTheirRowsAndStayUntouched) {
-  const std::string corpus = edorix::test::corpusFolder();
-  if (corpus.empty()) GTEST_SKIP() << "corpus not found (EDORIX_CORPUS)";
+  ASSERT_FALSE(edorix::test::fixturesFolder().empty()) << "EDORIX_FIXTURES names no folder";
   struct Case {
     const char* document;
     Lines rows;
@@ -69,7 +68,7 @@ TEST(DetectPackage, RealDocumentsGetTheirRowsAndStayUntouched) {
   const TempWorkspace ws(dir / "cache/Tarnwellsoft/edorixtemp");  // not there yet
   for (const Case& c : cases) {
     const std::string document = dir / fs::path(c.document).filename().string();
-    fs::copy_file(corpus + "/" + c.document, document);
+    fs::copy_file(edorix::test::fixture(c.document), document);
     const std::string before = readFile(document);
     struct stat statBefore {};
     ::stat(document.c_str(), &statBefore);

@@ -1,7 +1,15 @@
 #include "support/office_processes.h"
 
+#include <linux/sockios.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +37,36 @@ int signalProcessesMentioning(const std::string& text, int signal) {
     if (kill(pid, signal) == 0) ++count;
   }
   return count;
+}
+
+long unreadBytesSentTo(pid_t office) {
+  // The office listens on the pipe named in its --accept=pipe,name=... argument, a socket
+  // the UNO runtime places at /tmp/OSL_PIPE_<uid>_<name>.
+  std::ifstream in("/proc/" + std::to_string(office) + "/cmdline", std::ios::binary);
+  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string marker = "--accept=pipe,name=";
+  const auto at = cmdline.find(marker);
+  if (at == std::string::npos) return -1;
+  const auto from = at + marker.size();
+  const std::string pipe =
+      cmdline.substr(from, cmdline.find_first_of(std::string(";\0", 2), from) - from);
+  const std::string socketPath = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
+  long unread = -1;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        peer.sun_family != AF_UNIX || socketPath != peer.sun_path) {
+      continue;
+    }
+    int queued = 0;
+    if (ioctl(fd, SIOCOUTQ, &queued) == 0) unread = std::max(unread, 0L) + queued;
+  }
+  return unread;
 }
 
 }  // namespace edorix::test

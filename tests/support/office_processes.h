@@ -11,5 +11,9 @@ namespace edorix::test {
 std::vector<pid_t> processesMentioning(const std::string& text);
 // Sends `signal` to each process whose command line contains `text`; how many got it.
 int signalProcessesMentioning(const std::string& text, int signal);
+// What this process has sent to the office `office` over its UNO pipe and the office has
+// not read yet, in the kernel's count (buffer sizes, so only comparisons are meaningful);
+// -1 when this process holds no connection to that office.
+long unreadBytesSentTo(pid_t office);
 
 }  // namespace edorix::test

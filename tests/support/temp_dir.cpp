@@ -64,9 +64,19 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-std::string corpusFolder() {
-  const char* dir = std::getenv("EDORIX_CORPUS");
+namespace {
+
+std::string folderOf(const char* variable) {
+  const char* dir = std::getenv(variable);
   return dir && fs::is_directory(dir) ? std::string(dir) : std::string();
 }
+
+}  // namespace
+
+std::string corpusFolder() { return folderOf("EDORIX_CORPUS"); }
+
+std::string fixturesFolder() { return folderOf("EDORIX_FIXTURES"); }
+
+std::string fixture(const std::string& relative) { return fixturesFolder() + "/" + relative; }
 
 }  // namespace edorix::test

@@ -28,5 +28,10 @@ std::string readFile(const std::string& path);
 
 // Folder of the real-document corpus (EDORIX_CORPUS), empty when it is not there.
 std::string corpusFolder();
+// Folder of the documents kept with the tests (EDORIX_FIXTURES), empty when it is not there.
+std::string fixturesFolder();
+// fixturesFolder() + "/" + relative, e.g. fixture("poi/56278.xlsx"); a path that does not
+// exist when the folder is missing.
+std::string fixture(const std::string& relative);
 
 }  // namespace edorix::test

@@ -56,7 +56,7 @@ class ExcelTest : public OfficeFixture {
 };
 
 TEST_F(ExcelTest, ListsTheSheetNamesOfARealWorkbookInOrder) {
-  auto book = open(corpus("PhpSpreadsheet/issue.3613.xlsx"));
+  auto book = open(fixture("PhpSpreadsheet/issue.3613.xlsx"));
   ASSERT_TRUE(book);
   const auto names = sheetNames(*book);
   ASSERT_EQ(names.size(), 13u);
@@ -71,7 +71,7 @@ TEST_F(ExcelTest, ListsTheSheetNamesOfARealWorkbookInOrder) {
 }
 
 TEST_F(ExcelTest, ActivateChoosesTheActiveSheet) {
-  auto book = open(corpus("poi/56278.xlsx"));
+  auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
   ASSERT_TRUE(book->worksheets().item(3).value->activate().ok());
   const auto active = book->activeSheet();
@@ -80,7 +80,7 @@ TEST_F(ExcelTest, ActivateChoosesTheActiveSheet) {
 }
 
 TEST_F(ExcelTest, HiddenSheetsAreLeftOutOfThePdf) {
-  auto book = open(corpus("poi/56278.xlsx"));
+  auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
   const auto all = exportPages(*book, "all.pdf");
   const std::string allText = edorix::test::pdfText(m_out / "all.pdf");
@@ -98,7 +98,7 @@ TEST_F(ExcelTest, HiddenSheetsAreLeftOutOfThePdf) {
 }
 
 TEST_F(ExcelTest, FitToOnePageAndPaperSizeShapeThePdfPages) {
-  auto book = open(corpus("poi/56278.xlsx"));
+  auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
   const auto plain = exportPages(*book, "plain.pdf");
   const int sheets = book->sheets().count().value;
@@ -120,7 +120,7 @@ TEST_F(ExcelTest, FitToOnePageAndPaperSizeShapeThePdfPages) {
 }
 
 TEST_F(ExcelTest, LandscapeOrientationTurnsThePage) {
-  auto book = open(corpus("poi/56278.xlsx"));
+  auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
   auto sheet = book->worksheets().item(1).value;
   EXPECT_EQ(sheet->pageSetup()->setOrientation(3).status, CallStatus::InvalidArgument);
@@ -191,7 +191,7 @@ TEST_F(ExcelTest, IgnoringPrintAreasChangesThePageCount) {
 TEST_F(ExcelTest, LeavesTheUsersFileUntouchedAndNoLockFileBesideIt) {
   TempDir docs;
   const std::string path = docs / "my book.xlsx";
-  std::filesystem::copy_file(corpus("poi/56278.xlsx"), path);
+  std::filesystem::copy_file(fixture("poi/56278.xlsx"), path);
   const std::string before = edorix::test::readFile(path);
   auto book = open(path);
   ASSERT_TRUE(book);
@@ -215,25 +215,25 @@ TEST_F(ExcelTest, LeavesTheUsersFileUntouchedAndNoLockFileBesideIt) {
 TEST_F(ExcelTest, DocumentsThatCannotOpenFailCleanly) {
   TempDir docs;
   edorix::test::writeFile(docs / "garbage.xlsx", "this is no workbook at all\n");
-  std::filesystem::copy_file(corpus("docling/unit_test_headers.docx"), docs / "word.xlsx");
+  std::filesystem::copy_file(fixture("docling/unit_test_headers.docx"), docs / "word.xlsx");
   const std::vector<std::string> paths{docs / "missing.xlsx", docs.path(), docs / "garbage.xlsx",
-                                       corpus("excelize/encryptAES.xlsx"), docs / "word.xlsx"};
+                                       fixture("excelize/encryptAES.xlsx"), docs / "word.xlsx"};
   for (const auto& path : paths) {
     const auto book = m_excel->workbooks().open(path);
     EXPECT_EQ(book.call.status, CallStatus::OpenFailed) << path << ": " << book.call.message;
   }
   // The office is still there for the next workbook.
-  EXPECT_TRUE(open(corpus("poi/56278.xlsx")));
+  EXPECT_TRUE(open(fixture("poi/56278.xlsx")));
 }
 
 TEST_F(ExcelTest, QuitEndsTheOfficeAndLaterCallsFail) {
-  auto book = open(corpus("poi/56278.xlsx"));
+  auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
   ASSERT_FALSE(edorix::test::processesMentioning(profiles()).empty());
   ASSERT_TRUE(m_excel->quit().ok());
   EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
   EXPECT_EQ(book->sheets().count().call.status, CallStatus::OfficeGone);
-  EXPECT_EQ(m_excel->workbooks().open(corpus("poi/56278.xlsx")).call.status,
+  EXPECT_EQ(m_excel->workbooks().open(fixture("poi/56278.xlsx")).call.status,
             CallStatus::OfficeGone);
 }
 

@@ -23,7 +23,8 @@ class OfficeFixture : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_FALSE(edorix::test::corpusFolder().empty()) << "the document corpus is missing";
+    ASSERT_FALSE(edorix::test::fixturesFolder().empty())
+        << "the test documents are missing (EDORIX_FIXTURES names tests/fixtures)";
   }
 
   void TearDown() override {
@@ -43,8 +44,9 @@ class OfficeFixture : public ::testing::Test {
     return *m_factory;
   }
 
-  static std::string corpus(const std::string& relative) {
-    return edorix::test::corpusFolder() + "/" + relative;
+  // A document of tests/fixtures, e.g. fixture("poi/56278.xlsx").
+  static std::string fixture(const std::string& relative) {
+    return edorix::test::fixture(relative);
   }
   static const std::string& profiles() { return s_profiles->path(); }
 

@@ -1,117 +1,51 @@
-// Printing with a real CUPS: a PDF queue becomes the default through the printers layer,
-// and what the office prints there arrives as a PDF file.
-#include <fcntl.h>
+// Printing with a real CUPS of the test's own: a PDF queue becomes the default through the
+// printers layer, and what the office prints there arrives as a PDF file. The machine's
+// CUPS server and printer settings are left as they were.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include "office_fixture.h"
 #include "platform/cups/printers.h"
 #include "support/pdf_fixture.h"
-
-extern char** environ;
+#include "support/private_cups.h"
 
 namespace edorix::platform::office {
 namespace {
 
+using edorix::test::runProgram;
+
 constexpr const char* kQueue = "EdorixTestPDF";
 constexpr const char* kPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
-// Runs a command; its exit status, and its standard output in *output when asked.
-int run(std::vector<std::string> args, std::string* output = nullptr) {
-  const edorix::test::TempDir dir;
-  const std::string outFile = dir / "out.txt";
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  if (output) *output = edorix::test::readFile(outFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Asked of lpstat, not of the library: a program's CUPS library keeps the destinations
-// it has seen once, so the test asks it only after the queue exists.
-bool hasQueue() { return run({"lpstat", "-p", kQueue}) == 0; }
-
-bool schedulerRuns() {
-  std::string status;
-  run({"lpstat", "-r"}, &status);
-  return status.find("is running") != std::string::npos;
-}
-
-// Starts the CUPS server when it is not running and adds the PDF queue (as root, as in
-// CI, where no service runs yet); empty when the queue is ready, else why not.
-std::string prepareQueue() {
-  if (hasQueue()) return {};
-  if (geteuid() != 0) return std::string("needs root, or a CUPS queue named ") + kQueue;
-  if (!schedulerRuns()) run({"cupsd"});  // the scheduler detaches and runs on
-  for (int i = 0; i < 50 && !schedulerRuns(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  if (run({"lpadmin", "-p", kQueue, "-E", "-v", "cups-pdf:/", "-P", kPdfDriver}) != 0) {
-    return "cannot add the cups-pdf queue (are cups and printer-driver-cups-pdf installed?)";
-  }
-  for (int i = 0; i < 50 && !hasQueue(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return hasQueue() ? std::string() : "the new queue is not listed";
-}
-
-// Where cups-pdf writes this user's jobs.
-std::string pdfFolder() {
-  const passwd* user = getpwuid(geteuid());
-  return std::string(user ? user->pw_dir : "") + "/PDF";
-}
-
-std::set<std::string> pdfFiles() {
-  std::set<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(pdfFolder(), ec)) {
-    files.insert(entry.path().string());
-  }
-  return files;
-}
-
-// The pages of the first PDF that appears beyond `before`, waiting for it up to a minute.
-std::vector<edorix::test::PdfPage> awaitPrintedPdf(const std::set<std::string>& before) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const auto& file : pdfFiles()) {
-      if (before.count(file)) continue;
-      const auto pages = edorix::test::readPdfPages(file);
-      if (!pages.empty()) return pages;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return {};
+// The machine's printing setup as this user sees it: the default destination lpstat
+// reports and the user's own lpoptions.
+std::string machinePrinting() {
+  std::string destination;
+  const int status = runProgram({"lpstat", "-d"}, &destination);
+  const char* home = std::getenv("HOME");
+  const std::string options =
+      home ? edorix::test::readFile(std::string(home) + "/.cups/lpoptions") : std::string();
+  return std::to_string(status) + " " + destination + "lpoptions: " + options;
 }
 
 class PrintingTest : public OfficeFixture {
  protected:
   static void SetUpTestSuite() {
     OfficeFixture::SetUpTestSuite();
-    s_problem = new std::string(prepareQueue());
-    s_previousDefault = new std::string(defaultPrinter());
+    s_machineBefore = new std::string(machinePrinting());
+    s_cups = new edorix::test::PrivateCups;
+    s_problem = new std::string(s_cups->start(kQueue, kPdfDriver));
   }
   static void TearDownTestSuite() {
-    if (!s_previousDefault->empty()) setDefaultPrinter(*s_previousDefault);
-    delete s_previousDefault;
+    delete s_cups;  // stops the scheduler and gives back the environment
+    EXPECT_EQ(machinePrinting(), *s_machineBefore) << "the machine's printing setup changed";
+    delete s_machineBefore;
     delete s_problem;
     OfficeFixture::TearDownTestSuite();
   }
@@ -120,7 +54,33 @@ class PrintingTest : public OfficeFixture {
     if (!s_problem->empty()) GTEST_SKIP() << *s_problem;
   }
 
-  inline static std::string* s_previousDefault = nullptr;
+  static std::set<std::string> pdfFiles() {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(s_cups->pdfFolder(), ec)) {
+      if (entry.path().extension() == ".pdf") files.insert(entry.path().string());
+    }
+    return files;
+  }
+
+  // The pages of the first PDF that appears beyond `before`, waiting for it up to a minute.
+  static std::vector<edorix::test::PdfPage> awaitPrintedPdf(const std::set<std::string>& before) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const auto& file : pdfFiles()) {
+        if (before.count(file)) continue;
+        const auto pages = edorix::test::readPdfPages(file);
+        if (!pages.empty()) return pages;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ADD_FAILURE() << "no job arrived; the scheduler's log:\n"
+                  << edorix::test::readFile(s_cups->errorLog());
+    return {};
+  }
+
+  inline static edorix::test::PrivateCups* s_cups = nullptr;
+  inline static std::string* s_machineBefore = nullptr;
   inline static std::string* s_problem = nullptr;
 };
 
@@ -140,16 +100,16 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   ASSERT_TRUE(setDefaultPrinter(kQueue).ok);  // before the offices start
 
   auto word = factory().createWord().value;
-  auto document = word->documents().open(corpus("docling/unit_test_headers.docx"));
+  auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
   ASSERT_TRUE(document.ok()) << document.call.message;
   auto before = pdfFiles();
   const CallResult printed = document.value->printOut();
   ASSERT_TRUE(printed.ok()) << printed.message;
-  EXPECT_FALSE(awaitPrintedPdf(before).empty()) << "nothing arrived in " << pdfFolder();
+  EXPECT_FALSE(awaitPrintedPdf(before).empty());
   word->quit();
 
   auto excel = factory().createExcel().value;
-  auto book = excel->workbooks().open(corpus("poi/56278.xlsx"), WorkbookOpenArgs{0, false});
+  auto book = excel->workbooks().open(fixture("poi/56278.xlsx"), WorkbookOpenArgs{0, false});
   ASSERT_TRUE(book.ok()) << book.call.message;
   before = pdfFiles();
   const CallResult sheetPrinted = book.value->worksheets().item(2).value->printOut();
@@ -160,7 +120,7 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   auto powerpoint = factory().createPowerPoint().value;
   // Ten slides, one of them hidden: nine are printed. Uncollated copies go to CUPS as
   // the job's copy count, which the PDF queue does not multiply.
-  auto presentation = powerpoint->presentations().open(corpus("tika/testPPT_various2.pptx"));
+  auto presentation = powerpoint->presentations().open(fixture("tika/testPPT_various2.pptx"));
   ASSERT_TRUE(presentation.ok()) << presentation.call.message;
   auto& options = presentation.value->printOptions();
   EXPECT_TRUE(options.setNumberOfCopies(2).ok());
@@ -180,10 +140,17 @@ class NoPrinterTest : public OfficeFixture {};
 // With no printer the office would return at once and print nothing; the call says so.
 TEST_F(NoPrinterTest, PrintingWithoutAPrinterFails) {
   const edorix::test::TempDir nowhere;
+  const char* server = std::getenv("CUPS_SERVER");
+  const std::optional<std::string> saved =
+      server ? std::optional<std::string>(server) : std::nullopt;
   setenv("CUPS_SERVER", (nowhere / "no-cups.sock").c_str(), 1);  // the office sees no CUPS
   auto word = factory().createWord().value;
-  auto document = word->documents().open(corpus("docling/unit_test_headers.docx"));
-  unsetenv("CUPS_SERVER");
+  auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
+  if (saved) {
+    setenv("CUPS_SERVER", saved->c_str(), 1);
+  } else {
+    unsetenv("CUPS_SERVER");
+  }
   ASSERT_TRUE(document.ok()) << document.call.message;
   EXPECT_EQ(document.value->printOut().status, CallStatus::NoPrinter);
 }

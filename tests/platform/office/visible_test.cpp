@@ -91,7 +91,7 @@ TEST_F(VisibleExcelTest, WithoutADisplayTheWorkbookDoesNotOpen) {
   unsetenv("DISPLAY");
   auto excel = factory().createExcel("excel.application").value;
   ASSERT_TRUE(excel->setVisible(true).ok());
-  const auto book = excel->workbooks().open(corpus("poi/56278.xlsx"), WorkbookOpenArgs{{}, false});
+  const auto book = excel->workbooks().open(fixture("poi/56278.xlsx"), WorkbookOpenArgs{{}, false});
   EXPECT_EQ(book.call.status, CallStatus::Unavailable);
   if (display) setenv("DISPLAY", saved.c_str(), 1);
 }
@@ -101,7 +101,7 @@ TEST_F(VisibleExcelTest, OpensAWindowThatStaysWithTheUser) {
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb to show a window on";
   if (access("/usr/bin/xwininfo", X_OK) != 0) GTEST_SKIP() << "no xwininfo to find the window";
   setenv("DISPLAY", server.display().c_str(), 1);
-  std::filesystem::copy_file(corpus("poi/56278.xlsx"), m_out / "quarterly rates.xlsx");
+  std::filesystem::copy_file(fixture("poi/56278.xlsx"), m_out / "quarterly rates.xlsx");
   {
     auto excel = factory().createExcel("excel.application").value;
     ASSERT_TRUE(excel->setVisible(true).ok());
@@ -121,7 +121,7 @@ TEST_F(VisibleExcelTest, OpensAWindowThatStaysWithTheUser) {
   const auto offices = edorix::test::processesMentioning(profiles() + "/visible");
   EXPECT_FALSE(edorix::test::processesMentioning(profiles()).empty());
   // A second workbook joins the office that is already shown.
-  std::filesystem::copy_file(corpus("poi/56278.xlsx"), m_out / "second book.xlsx");
+  std::filesystem::copy_file(fixture("poi/56278.xlsx"), m_out / "second book.xlsx");
   auto excel = factory().createExcel("excel.application").value;
   ASSERT_TRUE(excel->setVisible(true).ok());
   const auto second =

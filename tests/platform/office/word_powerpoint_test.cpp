@@ -18,7 +18,7 @@ TEST_F(WordPowerPointTest, WordSavesRealDocumentsAsPdf) {
   ASSERT_TRUE(word.ok()) << word.call.message;
   EXPECT_TRUE(word.value->setVisible(false).ok());
   for (const char* name : {"docling/unit_test_headers.docx", "docling/legacy_sample.doc"}) {
-    auto document = word.value->documents().open(corpus(name));
+    auto document = word.value->documents().open(fixture(name));
     ASSERT_TRUE(document.ok()) << name << ": " << document.call.message;
     const std::string pdf = m_out / "word.pdf";
     EXPECT_EQ(document.value->saveAs(pdf, 16).status, CallStatus::InvalidArgument);
@@ -44,7 +44,7 @@ TEST_F(WordPowerPointTest, PowerPointSavesTheVisibleSlidesAsPdf) {
     ASSERT_TRUE(powerpoint.ok()) << powerpoint.call.message;
     PresentationOpenArgs args;
     args.withWindow = false;
-    auto presentation = powerpoint.value->presentations().open(corpus(c.name), args);
+    auto presentation = powerpoint.value->presentations().open(fixture(c.name), args);
     ASSERT_TRUE(presentation.ok()) << presentation.call.message;
     const std::string pdf = m_out / "slides.pdf";
     const CallResult saved = presentation.value->saveAs(pdf, 32);
@@ -58,17 +58,18 @@ TEST_F(WordPowerPointTest, PowerPointSavesTheVisibleSlidesAsPdf) {
 TEST_F(WordPowerPointTest, DocumentsThatCannotOpenFailCleanly) {
   TempDir docs;
   edorix::test::writeFile(docs / "garbage.docx", std::string(3000, '\x01'));
-  std::filesystem::copy_file(corpus("poi/56278.xlsx"), docs / "book.docx");
+  std::filesystem::copy_file(fixture("poi/56278.xlsx"), docs / "book.docx");
   auto word = factory().createWord("Word.Application");
   ASSERT_TRUE(word.ok());
   for (const std::string& path : {docs / "missing.docx", docs / "garbage.docx", docs / "book.docx",
-                                  corpus("aspose-words-python/Encrypted.docx")}) {
+                                  fixture("aspose-words-python/Encrypted.docx")}) {
     EXPECT_EQ(word.value->documents().open(path).call.status, CallStatus::OpenFailed) << path;
   }
   auto powerpoint = factory().createPowerPoint("PowerPoint.Application");
   ASSERT_TRUE(powerpoint.ok());
-  for (const std::string& path : {docs / "missing.pptx", corpus("Open-XML-SDK/encrypted_pptx.pptx"),
-                                  corpus("docling/unit_test_headers.docx")}) {
+  for (const std::string& path :
+       {docs / "missing.pptx", fixture("Open-XML-SDK/encrypted_pptx.pptx"),
+        fixture("docling/unit_test_headers.docx")}) {
     EXPECT_EQ(powerpoint.value->presentations().open(path).call.status, CallStatus::OpenFailed)
         << path;
   }
