@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -240,7 +241,8 @@ TEST(FindFilesAPI, FoldersWithPathsBeyond4096BytesAreNotListed) {
   const DeepChain chain(dir.path(), 25);
   const Found found = search(dir.path(), "*.xls");
   std::vector<std::string> expected;
-  for (std::string folder = dir.path() + "/"; folder.size() <= edorix::doclist::kMaxListedPathBytes;
+  constexpr std::size_t kPathMax = 4096;  // the system's limit for a path
+  for (std::string folder = dir.path() + "/"; folder.size() <= kPathMax;
        folder += chain.name() + "/") {
     expected.push_back(folder + "x.xls");
   }
@@ -262,30 +264,53 @@ TEST(FindFilesAPI, NamesWithSpecialCharactersReachTheListUnchanged) {
   EXPECT_THAT(search(dir.path(), "*.xls").entries, UnorderedElementsAreArray(expected));
 }
 
-// One walk replayed per pattern gives what a fresh search per pattern gives: entries,
-// order, counters and size.
-TEST(FolderSearch, ReplayEqualsOneSearchPerPattern) {
+// One walk replayed per pattern, and a search per pattern, both give what the
+// folder rules say: per pattern the matching names of a folder (upper-cased name
+// order), then each subfolder in turn; three-letter patterns also match longer
+// extensions; a folder named like a document is listed and searched; a link back
+// to an ancestor is counted but not entered.
+TEST(FolderSearch, ReplayAndSearchPerPatternFollowTheFolderRules) {
   TempDir dir;
   for (const char* name : {"a.xls", "B.XLSX", "c.doc", "D.docx", "e.ppt", "f.pptx", "g.txt",
                            "x/old.xls/h.XLS", "x/Y/i.Doc", "x/y2/j.pptx", "z/k.xlsm"}) {
     writeFile(dir / name, std::string(std::string(name).size(), 'b'));
   }
   fs::create_directory_symlink("..", dir / "x/Y/up");
-  const auto& patterns = edorix::doclist::dropPatterns();
+  const std::vector<std::string> xls = {"a.xls", "B.XLSX", "x/old.xls", "x/old.xls/h.XLS",
+                                        "z/k.xlsm"};
+  const std::vector<std::string> doc = {"c.doc", "D.docx", "x/Y/i.Doc"};
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"*.xls", xls},
+      {"*.XLS", xls},
+      {"*.xlsx", {"B.XLSX"}},
+      {"*.XLSX", {"B.XLSX"}},
+      {"*.doc", doc},
+      {"*.DOC", doc},
+      {"*.docx", {"D.docx"}},
+      {"*.DOCX", {"D.docx"}},
+      {"*.ppt", {"e.ppt", "f.pptx", "x/y2/j.pptx"}},
+      {"*.pptx", {"f.pptx", "x/y2/j.pptx"}},
+  };
+  constexpr std::int64_t kFoldersPerPass = 6;  // x, z; old.xls, Y, y2; up
 
-  Found replayed;
-  Found fresh;
   const FolderSearch walk(dir.path());
-  for (const std::string& pattern : patterns) {
-    replayed.size += walk.run(pattern, replayed.counters, replayed.entries);
-    std::string path = dir.path();
-    fresh.size += FindFilesAPI(path, pattern, fresh.counters, fresh.entries);
-    ASSERT_EQ(replayed.entries, fresh.entries) << pattern;
-    EXPECT_EQ(replayed.counters.files, fresh.counters.files) << pattern;
-    EXPECT_EQ(replayed.counters.folders, fresh.counters.folders) << pattern;
-    EXPECT_EQ(replayed.size, fresh.size) << pattern;
+  SearchCounters replayed;
+  for (const std::string& pattern : edorix::doclist::dropPatterns()) {
+    SCOPED_TRACE(pattern);
+    std::vector<std::string> want;
+    for (const std::string& name : expected.at(pattern)) want.push_back(dir / name);
+
+    std::vector<std::string> entries;
+    const std::int64_t filesBefore = replayed.files;
+    walk.run(pattern, replayed, entries);
+    EXPECT_EQ(entries, want);
+    EXPECT_EQ(replayed.files - filesBefore, static_cast<std::int64_t>(want.size()));
+
+    const Found fresh = search(dir.path(), pattern);
+    EXPECT_EQ(fresh.entries, want);
+    EXPECT_EQ(fresh.counters.folders, kFoldersPerPass);
   }
-  EXPECT_GT(replayed.counters.files, 10);
+  EXPECT_EQ(replayed.folders, 10 * kFoldersPerPass);
 }
 
 }  // namespace
