@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang, ASan and UBSan into fuzz/out/ (or $1).
 # Kept apart from the project's g++ build and from ctest. Debian's shared
 # libraries are not instrumented, so the detection sources are compiled in here;
-# minizip, zlib and pugixml are linked from the system.
+# minizip, zlib and expat are linked from the system.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 src="$here/../src"
@@ -16,5 +16,5 @@ for target in fuzz_unzip fuzz_unzip_members; do
   clang++ "${flags[@]}" "$here/$target.cpp" "${common[@]}" -o "$out/$target" -lminizip -lz
 done
 clang++ "${flags[@]}" "$here/fuzz_metadata.cpp" "${xml[@]}" -o "$out/fuzz_metadata" \
-  -l:libpugixml.a
+  -lexpat
 echo "built fuzz_unzip, fuzz_unzip_members and fuzz_metadata in $out"

@@ -1,11 +1,24 @@
 #include "detect/xml_document.h"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <pugixml.hpp>
+// Debian's libexpat is built with DTD support; this makes its header declare the
+// settings of the entity amplification guard.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
+#include <expat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/fs.h"
 
@@ -13,12 +26,104 @@ namespace edorix::detect {
 
 namespace {
 
-// Comments and processing instructions are child nodes too. No option here
-// reads a DTD or expands an entity other than the five predefined ones: pugixml
-// has no way to do either.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+// Bytes fed to the parser at a time: the first chunk fits the expected size, and
+// each further one is twice as large up to kMaxChunkBytes. A token that spans
+// chunks is scanned again with every chunk, so chunks grow large against the
+// tokens a reading can hold.
+constexpr std::size_t kMinChunkBytes = std::size_t{4} << 10;
+constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
+// The amplification guard: once this much has been parsed (the file plus the
+// expansions), expansions may make at most this many times the file's bytes.
+constexpr unsigned long long kAmplificationThreshold = std::size_t{4} << 20;
+constexpr float kMaxAmplification = 20.0f;
+// Separates namespace, local name and prefix in the names expat reports. U+0001
+// may not occur in an XML 1.0 document, not even as a character reference.
+constexpr char kNameSeparator = '\x01';
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The bytes one reading holds; allocations past the limit fail.
+class HeldBytes {
+ public:
+  // Adds `bytes`; false, adding nothing, when that would pass the limit.
+  bool charge(std::size_t bytes) {
+    if (bytes > XmlDocument::kMaxHeldBytes - m_held) return false;
+    m_held += bytes;
+    return true;
+  }
+  void release(std::size_t bytes) { m_held -= std::min(bytes, m_held); }
+
+ private:
+  std::size_t m_held = 0;
+};
+
+// The parser's allocations, charged to the reading that is running on this
+// thread. Each block remembers its size and its reading in front of it.
+thread_local HeldBytes* t_reading = nullptr;
+
+struct alignas(std::max_align_t) BlockHeader {
+  HeldBytes* owner;
+  std::size_t size;
+};
+
+void* heldMalloc(std::size_t size) {
+  HeldBytes* owner = t_reading;
+  if (!owner || !owner->charge(size)) return nullptr;
+  auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (!header) {
+    owner->release(size);
+    return nullptr;
+  }
+  *header = {owner, size};
+  return header + 1;
+}
+
+void heldFree(void* block) {
+  if (!block) return;
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  header->owner->release(header->size);
+  std::free(header);
+}
+
+void* heldRealloc(void* block, std::size_t size) {
+  if (!block) return heldMalloc(size);
+  BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+  const BlockHeader old = *header;
+  if (size > old.size && !old.owner->charge(size - old.size)) return nullptr;
+  auto* moved = static_cast<BlockHeader*>(std::realloc(header, sizeof(BlockHeader) + size));
+  if (!moved) {
+    if (size > old.size) old.owner->release(size - old.size);
+    return nullptr;
+  }
+  if (size < old.size) old.owner->release(old.size - size);
+  moved->size = size;
+  return moved + 1;
+}
+
+const XML_Memory_Handling_Suite kHeldMemory{heldMalloc, heldRealloc, heldFree};
+
+// Makes `held` the reading of this thread while it lives.
+class ReadingScope {
+ public:
+  explicit ReadingScope(HeldBytes& held) : m_previous(t_reading) { t_reading = &held; }
+  ~ReadingScope() { t_reading = m_previous; }
+  ReadingScope(const ReadingScope&) = delete;
+  ReadingScope& operator=(const ReadingScope&) = delete;
+
+ private:
+  HeldBytes* m_previous;
+};
+
+// "prefix:local" or "local" from expat's "namespace<sep>local<sep>prefix",
+// "namespace<sep>local" or "local".
+std::string qualifiedName(std::string_view reported) {
+  const auto first = reported.find(kNameSeparator);
+  if (first == std::string_view::npos) return std::string(reported);
+  const std::string_view rest = reported.substr(first + 1);
+  const auto second = rest.find(kNameSeparator);
+  if (second == std::string_view::npos) return std::string(rest);
+  return std::string(rest.substr(second + 1)) + ":" + std::string(rest.substr(0, second));
+}
 
 std::string trimmed(std::string_view text) {
   while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
@@ -26,135 +131,361 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
-bool onlySpace(std::string_view text) {
-  for (char c : text)
-    if (!isXmlSpace(c)) return false;
-  return true;
-}
+// The text of one node as its character data arrives in pieces, split into runs
+// by markup: a run that is only white space adds nothing, and white space before
+// the first and after the last other character is left out. Held bytes are
+// charged as the text grows.
+class TextBuilder {
+ public:
+  explicit TextBuilder(HeldBytes& held) : m_held(held) {}
 
-bool isText(const pugi::xml_node& node) {
-  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
-}
-
-// All text and CDATA below `element`, in document order. Walks without recursion,
-// so deeply nested files cannot exhaust the stack.
-std::string descendantText(const pugi::xml_node& element) {
-  std::string text;
-  pugi::xml_node node = element.first_child();
-  while (node && node != element) {
-    if (isText(node)) text += node.value();
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
+  // Appends character data to the current run; false when it cannot be held.
+  bool add(std::string_view piece) {
+    while (!piece.empty()) {
+      const auto word = std::find_if_not(piece.begin(), piece.end(), isXmlSpace);
+      const std::size_t spaces = static_cast<std::size_t>(word - piece.begin());
+      if (!m_text.empty() && !m_space.append(piece.substr(0, spaces), m_held)) return false;
+      piece.remove_prefix(spaces);
+      if (piece.empty()) break;
+      const auto end = std::find_if(piece.begin(), piece.end(), isXmlSpace);
+      const std::size_t length = static_cast<std::size_t>(end - piece.begin());
+      if (!m_held.charge(length)) return false;
+      m_text += m_space.text;  // white space between two words is kept
+      m_space.clear();
+      m_text.append(piece.substr(0, length));
+      m_runHasText = true;
+      m_runStart = 0;
+      piece.remove_prefix(length);
     }
-    while (node != element && !node.next_sibling()) node = node.parent();
-    if (node != element) node = node.next_sibling();
+    return true;
   }
-  return text;
-}
-
-std::string nodeName(const pugi::xml_node& node) {
-  switch (node.type()) {
-    case pugi::node_pcdata:
-      return "#text";
-    case pugi::node_cdata:
-      return "#cdata-section";
-    case pugi::node_comment:
-      return "#comment";
-    default:
-      return node.name();
+  // Keeps the white space of the current run even when it has no other text (a
+  // CDATA section is a node of its own, whatever it holds).
+  void keepRun() { m_runHasText = true; }
+  // Ends the current run at markup.
+  void endRun() {
+    if (!m_runHasText) m_space.truncate(m_runStart, m_held);
+    m_runHasText = false;
+    m_runStart = m_space.text.size();
   }
-}
-
-pugi::xml_node documentElementOf(const pugi::xml_document& document) {
-  for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling())
-    if (node.type() == pugi::node_element) return node;
-  return {};
-}
-
-// The elements an XPath finds; empty when the pattern is invalid.
-pugi::xpath_node_set select(const pugi::xml_document& document, const std::string& xpath) {
-  try {
-    return document.select_nodes(xpath.c_str());
-  } catch (const pugi::xpath_exception&) {
-    return {};
+  // The text so far, without trailing white space; the builder starts afresh.
+  // The text stays charged: it is kept.
+  std::string take() {
+    m_space.truncate(0, m_held);
+    m_runHasText = false;
+    m_runStart = 0;
+    return std::exchange(m_text, {});
   }
-}
+  bool empty() const { return m_text.empty(); }
+
+ private:
+  struct Space {
+    std::string text;
+    bool append(std::string_view more, HeldBytes& held) {
+      if (!held.charge(more.size())) return false;
+      text.append(more);
+      return true;
+    }
+    void truncate(std::size_t size, HeldBytes& held) {
+      if (size >= text.size()) return;
+      held.release(text.size() - size);
+      text.resize(size);
+    }
+    void clear() { text.clear(); }  // moved into the text, still charged there
+  };
+
+  HeldBytes& m_held;
+  std::string m_text;          // starts and ends with a character other than space
+  Space m_space;               // white space after m_text, not yet known to be inner
+  std::size_t m_runStart = 0;  // where the current run's white space starts in m_space
+  bool m_runHasText = false;   // the current run has more than white space
+};
+
+// Encodings beyond expat's own (UTF-8, UTF-16, ISO-8859-1, US-ASCII), such as GBK
+// or windows-1252, decoded through iconv. Expat takes an encoding in which ASCII
+// stands for itself and the first byte of a character alone tells its length.
+class IconvEncoding {
+ public:
+  // Fills `info` for the encoding `name`; an error when iconv does not know the
+  // encoding or it does not fit those terms.
+  static int XMLCALL create(void*, const XML_Char* name, XML_Encoding* info) {
+    const iconv_t cd = ::iconv_open("UTF-32LE", name);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return XML_STATUS_ERROR;
+    std::unique_ptr<IconvEncoding> encoding(new (std::nothrow) IconvEncoding(cd));
+    if (!encoding) {
+      ::iconv_close(cd);
+      return XML_STATUS_ERROR;
+    }
+    if (!encoding->fill(info->map)) return XML_STATUS_ERROR;
+    info->data = encoding.release();
+    info->convert = &IconvEncoding::convert;
+    info->release = &IconvEncoding::release;
+    return XML_STATUS_OK;
+  }
+
+  ~IconvEncoding() { ::iconv_close(m_cd); }
+  IconvEncoding(const IconvEncoding&) = delete;
+  IconvEncoding& operator=(const IconvEncoding&) = delete;
+
+ private:
+  static constexpr int kInvalid = -1;
+  static constexpr int kIncomplete = -2;
+
+  explicit IconvEncoding(iconv_t cd) : m_cd(cd) {}
+
+  // The scalar value of the one character made of exactly `count` bytes;
+  // kIncomplete when they only start one, kInvalid otherwise (also for characters
+  // past U+FFFF, which expat cannot take from an encoding of its own).
+  int decode(const unsigned char* bytes, std::size_t count) {
+    ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    char in[4];
+    std::memcpy(in, bytes, count);
+    char* inPtr = in;
+    std::size_t inLeft = count;
+    unsigned char out[8];
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t outLeft = sizeof out;
+    if (::iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1))
+      return errno == EINVAL ? kIncomplete : kInvalid;
+    if (inLeft != 0 || outLeft != sizeof out - 4) return kInvalid;
+    const std::uint32_t scalar = out[0] | out[1] << 8 | out[2] << 16 | std::uint32_t{out[3]} << 24;
+    return scalar <= 0xFFFF ? static_cast<int>(scalar) : kInvalid;
+  }
+
+  // How many bytes a character starting with `lead` takes: 2 or 3, 0 when none
+  // was found.
+  int sequenceLength(unsigned char lead) {
+    unsigned char bytes[3] = {lead};
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      bytes[1] = static_cast<unsigned char>(trail);
+      if (decode(bytes, 2) >= 0) return 2;
+    }
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      bytes[1] = bytes[2] = static_cast<unsigned char>(trail);
+      if (decode(bytes, 3) >= 0) return 3;
+    }
+    return 0;
+  }
+
+  bool fill(int (&map)[256]) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto lead = static_cast<unsigned char>(byte);
+      int value = decode(&lead, 1);
+      if (value == kIncomplete) {
+        const int length = sequenceLength(lead);
+        value = length > 0 ? -length : kInvalid;
+      }
+      m_lengths[byte] = value < kInvalid ? -value : 1;
+      map[byte] = value;
+      // The characters of XML's syntax must be the ASCII bytes themselves.
+      const bool syntax = (byte >= 0x20 && byte < 0x7F && !std::strchr("$@\\^`{}~", byte)) ||
+                          byte == '\t' || byte == '\n' || byte == '\r';
+      if (syntax && value != byte) return false;
+    }
+    return true;
+  }
+
+  static int XMLCALL convert(void* data, const char* sequence) {
+    auto& self = *static_cast<IconvEncoding*>(data);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sequence);
+    const int value = self.decode(bytes, static_cast<std::size_t>(self.m_lengths[bytes[0]]));
+    return value >= 0 ? value : kInvalid;
+  }
+
+  static void XMLCALL release(void* data) { delete static_cast<IconvEncoding*>(data); }
+
+  iconv_t m_cd;
+  int m_lengths[256] = {};
+};
 
 }  // namespace
 
-XmlDocument::XmlDocument() : m_document(std::make_unique<pugi::xml_document>()) {}
-XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
-XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
-XmlDocument::~XmlDocument() = default;
+// One pass of expat over a document, filling an XmlDocument.
+class XmlReader {
+ public:
+  XmlReader(XmlDocument& document, const ElementProbe& probe)
+      : m_document(document), m_probe(probe), m_scope(m_held), m_text(m_held) {
+    m_parser = XML_ParserCreate_MM(nullptr, &kHeldMemory, &kNameSeparator);
+    if (!m_parser) return;
+    XML_SetReturnNSTriplet(m_parser, XML_TRUE);
+    // Parameter entities declared in the document are expanded. No handler for
+    // external entities is ever set, so nothing outside the document is read: an
+    // external entity adds nothing, and declarations after one are skipped.
+    XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(m_parser, kAmplificationThreshold);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(m_parser, kMaxAmplification);
+    XML_SetUserData(m_parser, this);
+    XML_SetElementHandler(m_parser, &XmlReader::onStart, &XmlReader::onEnd);
+    XML_SetCharacterDataHandler(m_parser, &XmlReader::onText);
+    XML_SetCdataSectionHandler(m_parser, &XmlReader::onCdataStart, &XmlReader::onCdataEnd);
+    XML_SetCommentHandler(m_parser, &XmlReader::onComment);
+    XML_SetProcessingInstructionHandler(m_parser, &XmlReader::onInstruction);
+    XML_SetEntityDeclHandler(m_parser, &XmlReader::onEntityDeclaration);
+    XML_SetUnknownEncodingHandler(m_parser, &IconvEncoding::create, nullptr);
+  }
+  ~XmlReader() {
+    if (m_parser) XML_ParserFree(m_parser);
+  }
+  XmlReader(const XmlReader&) = delete;
+  XmlReader& operator=(const XmlReader&) = delete;
 
-XmlDocument XmlDocument::load(const std::string& path) {
+  // Reads the document of about `expectedBytes` from `source(buffer, capacity)`,
+  // which answers the bytes it wrote, 0 at the end, or -1 on failure. A document
+  // that fails keeps nothing.
+  template <typename Source>
+  static XmlDocument read(const ElementProbe& probe, std::size_t expectedBytes, Source&& source) {
+    XmlDocument document;
+    {
+      XmlReader reader(document, probe);
+      document.m_hasDocumentElement = reader.feed(expectedBytes, source);
+    }
+    if (!document.m_hasDocumentElement) return XmlDocument();
+    return document;
+  }
+
+ private:
+  // Feeds the parser chunk by chunk; true when the document was read to its end
+  // and is well-formed.
+  template <typename Source>
+  bool feed(std::size_t expectedBytes, Source& source) {
+    if (!m_parser) return false;
+    std::size_t chunk = std::clamp(expectedBytes + 1, kMinChunkBytes, kMaxChunkBytes);
+    for (;; chunk = std::min(2 * chunk, kMaxChunkBytes)) {
+      void* buffer = XML_GetBuffer(m_parser, static_cast<int>(chunk));
+      if (!buffer) return false;
+      const ssize_t count = source(static_cast<char*>(buffer), chunk);
+      if (count < 0) return false;
+      const bool last = count == 0;
+      if (XML_ParseBuffer(m_parser, static_cast<int>(count), last) != XML_STATUS_OK || m_failed)
+        return false;
+      if (last) return true;
+    }
+  }
+
+  static XmlReader& self(void* user) { return *static_cast<XmlReader*>(user); }
+
+  // Stops the parser for good: the document will have no document element.
+  void fail() {
+    if (!m_failed) XML_StopParser(m_parser, XML_FALSE);
+    m_failed = true;
+  }
+  bool keep(XmlNode node) {
+    if (!m_held.charge(sizeof(XmlNode) + node.name.size())) return false;
+    m_document.m_childNodes.push_back(std::move(node));
+    return true;
+  }
+  // Markup ends the run of character data before it; directly inside the document
+  // element that run is a text node of its own.
+  void endRun() {
+    m_text.endRun();
+    if (m_depth == 1 && !m_text.empty() && !keep({"#text", m_text.take()})) fail();
+  }
+
+  static void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    r.endRun();
+    std::string qname = qualifiedName(name);
+    if (!r.m_probe.element.empty() && qname == r.m_probe.element &&
+        r.m_document.m_probedElements++ == 0) {
+      for (const XML_Char** a = attributes; *a; a += 2) {
+        if (qualifiedName(a[0]) != r.m_probe.attribute) continue;
+        if (!r.m_held.charge(std::strlen(a[1]))) return r.fail();
+        r.m_document.m_probedAttribute = a[1];
+        break;
+      }
+    }
+    if (++r.m_depth == 2) r.m_childName = std::move(qname);
+  }
+
+  static void XMLCALL onEnd(void* user, const XML_Char*) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    r.endRun();
+    if (r.m_depth-- == 2 && !r.keep({std::move(r.m_childName), r.m_text.take()})) r.fail();
+  }
+
+  static void XMLCALL onText(void* user, const XML_Char* text, int length) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    if (!r.m_text.add(std::string_view(text, static_cast<std::size_t>(length)))) r.fail();
+  }
+
+  static void XMLCALL onCdataStart(void* user) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    r.endRun();
+    r.m_text.keepRun();
+  }
+
+  static void XMLCALL onCdataEnd(void* user) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    r.m_text.endRun();
+    if (r.m_depth == 1 && !r.m_text.empty() && !r.keep({"#cdata-section", r.m_text.take()}))
+      r.fail();
+  }
+
+  static void XMLCALL onComment(void* user, const XML_Char* data) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    r.endRun();
+    if (r.m_depth == 1 && !r.keepCopied("#comment", data)) r.fail();
+  }
+
+  static void XMLCALL onInstruction(void* user, const XML_Char* target, const XML_Char* data) {
+    XmlReader& r = self(user);
+    if (r.m_failed) return;
+    r.endRun();
+    if (r.m_depth == 1 && !r.keepCopied(target, data)) r.fail();
+  }
+
+  static void XMLCALL onEntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int,
+                                          const XML_Char*, const XML_Char*, const XML_Char*,
+                                          const XML_Char*) {
+    XmlReader& r = self(user);
+    if (++r.m_entityDeclarations > XmlDocument::kMaxEntityDeclarations) r.fail();
+  }
+
+  bool keepCopied(const char* name, const char* text) {
+    std::string kept = trimmed(text);
+    return m_held.charge(kept.size()) && keep({name, std::move(kept)});
+  }
+
+  XmlDocument& m_document;
+  const ElementProbe& m_probe;
+  HeldBytes m_held;
+  ReadingScope m_scope;
+  XML_Parser m_parser = nullptr;
+  TextBuilder m_text;       // the text of the current child node
+  std::string m_childName;  // the name of the current child element
+  std::size_t m_depth = 0;  // open elements; 1 inside the document element
+  std::size_t m_entityDeclarations = 0;
+  bool m_failed = false;
+};
+
+XmlDocument XmlDocument::load(const std::string& path, const ElementProbe& probe) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uint64_t>(st.st_size) > kMaxBytes)
-    return XmlDocument();
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return XmlDocument();
-    done += static_cast<std::size_t>(n);
-  }
-  return parse(bytes);
-}
-
-XmlDocument XmlDocument::parse(std::string_view bytes) {
-  XmlDocument document;
-  if (bytes.size() > kMaxBytes) return document;
-  const pugi::xml_parse_result result =
-      document.m_document->load_buffer(bytes.data(), bytes.size(), kParseOptions);
-  document.m_parsed = static_cast<bool>(result);
-  return document;
-}
-
-bool XmlDocument::hasDocumentElement() const { return m_parsed && documentElementOf(*m_document); }
-
-std::vector<XmlNode> XmlDocument::childNodes() const {
-  std::vector<XmlNode> nodes;
-  if (!m_parsed) return nodes;
-  const pugi::xml_node root = documentElementOf(*m_document);
-  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-    std::string text;
-    if (child.type() == pugi::node_element) {
-      text = descendantText(child);
-    } else {
-      if (isText(child) && onlySpace(child.value())) continue;
-      text = child.value();
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return XmlDocument();
+  const auto expected = static_cast<std::size_t>(st.st_size);
+  return XmlReader::read(probe, expected, [&fd](char* buffer, std::size_t capacity) -> ssize_t {
+    for (;;) {
+      const ssize_t n = ::read(fd.get(), buffer, capacity);
+      if (n < 0 && errno == EINTR) continue;
+      return n;
     }
-    nodes.push_back({nodeName(child), trimmed(text)});
-  }
-  return nodes;
+  });
 }
 
-std::optional<std::string> XmlDocument::firstElementAttribute(const std::string& xpath,
-                                                              const std::string& attribute) const {
-  if (!hasDocumentElement()) return std::nullopt;
-  for (const pugi::xpath_node& found : select(*m_document, xpath)) {
-    const pugi::xml_node element = found.node();
-    if (element.type() != pugi::node_element) continue;
-    const pugi::xml_attribute value = element.attribute(attribute.c_str());
-    if (!value) return std::nullopt;
-    return std::string(value.value());
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> XmlDocument::childElementTexts(const std::string& xpath,
-                                                        const std::string& child) const {
-  std::vector<std::string> texts;
-  if (!hasDocumentElement()) return texts;
-  for (const pugi::xpath_node& found : select(*m_document, xpath)) {
-    if (found.node().type() != pugi::node_element) continue;
-    texts.push_back(trimmed(descendantText(found.node().child(child.c_str()))));
-  }
-  return texts;
+XmlDocument XmlDocument::parse(std::string_view bytes, const ElementProbe& probe) {
+  return XmlReader::read(probe, bytes.size(),
+                         [&bytes](char* buffer, std::size_t capacity) -> ssize_t {
+                           const std::size_t count = std::min(capacity, bytes.size());
+                           if (count > 0) std::memcpy(buffer, bytes.data(), count);
+                           bytes.remove_prefix(count);
+                           return static_cast<ssize_t>(count);
+                         });
 }
 
 }  // namespace edorix::detect

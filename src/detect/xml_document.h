@@ -1,66 +1,76 @@
 #pragma once
 
-#include <memory>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace pugi {
-class xml_document;
-}
-
-// The XML document object of the metadata reader and of Form2: a small adapter
-// over pugixml that answers in the terms the detection uses (document element,
-// child nodes, node name, node text), so that pugixml's naming stays here.
+// The XML document object of the metadata reader and of Form2: a conforming XML
+// 1.0 reader with namespaces (expat) that streams the file once and keeps only
+// what the detection asks of a document (document element, its child nodes with
+// name and text, the elements of one name anywhere), so that expat stays here.
 namespace edorix::detect {
 
-// One child node of the document element: its qualified name ("vt:lpstr";
-// "#text", "#comment", "#cdata-section"; a processing instruction's target) and
-// its text: all text inside it concatenated, leading and trailing white space
-// removed.
+// One child node of the document element: its qualified name as written
+// ("vt:lpstr"; "#text", "#comment", "#cdata-section"; a processing instruction's
+// target) and its text: all text and CDATA inside it concatenated, leading and
+// trailing white space removed. Runs of character data that are only white space
+// are no text nodes and add nothing.
 struct XmlNode {
   std::string name;
   std::string text;
 };
 
+// The elements of one qualified name looked for anywhere in the document, the
+// document element included (the pattern "//a001" for {"a001", "name"}).
+struct ElementProbe {
+  std::string element;    // qualified name as written; empty looks for nothing
+  std::string attribute;  // the attribute read from the first of them
+};
+
 class XmlDocument {
  public:
-  // Loads the file at `path`. A missing, unreadable, oversized (over kMaxBytes) or
-  // not well-formed file gives a document without a document element.
-  static XmlDocument load(const std::string& path);
-  // Parses `bytes` the same way as load().
-  static XmlDocument parse(std::string_view bytes);
+  // Reads the file at `path` in chunks, in the encoding it declares (UTF-8, UTF-16,
+  // or any iconv knows in which ASCII stands for itself), looking for `probe` on
+  // the way. A missing, unreadable or not well-formed file (XML 1.0 with
+  // namespaces), one in an encoding that cannot be read, one that declares more
+  // than kMaxEntityDeclarations entities, breaks the entity amplification limit,
+  // or needs more than kMaxHeldBytes held at once gives a document without a
+  // document element. Entities declared in the document are expanded; external
+  // entities and the external DTD subset are never loaded and add nothing.
+  static XmlDocument load(const std::string& path, const ElementProbe& probe = {});
+  // Reads `bytes` the same way as load().
+  static XmlDocument parse(std::string_view bytes, const ElementProbe& probe = {});
 
-  // Files above this size are not parsed: the largest app.xml among 1,432 real
-  // packages is 32 KB, and a parsed tree takes several times the file's size.
-  static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+  // What one reading may hold at once: the parser's buffers and tables together
+  // with the kept nodes. The largest app.xml among 1,432 real packages is 32 KB; a
+  // file of any size whose kept nodes stay below this is read.
+  static constexpr std::size_t kMaxHeldBytes = std::size_t{16} << 20;
+  // Every level of nested entity expansion takes stack in the parser, and a chain
+  // can be no deeper than the number of entities declared.
+  static constexpr std::size_t kMaxEntityDeclarations = 1000;
 
-  XmlDocument(XmlDocument&&) noexcept;
-  XmlDocument& operator=(XmlDocument&&) noexcept;
-  ~XmlDocument();
-
-  // True when the file parsed and has an element at its top.
-  bool hasDocumentElement() const;
+  // True when the whole file was read and is well-formed (it then has exactly one
+  // element at its top).
+  bool hasDocumentElement() const { return m_hasDocumentElement; }
   // The child nodes of the document element in document order: elements,
   // comments, processing instructions, and text and CDATA that is not only white
   // space. Empty without a document element.
-  std::vector<XmlNode> childNodes() const;
-  // The attribute `attribute` of the first element found by the XPath `xpath`
-  // (such as "//a001"); nothing when no element matches, the element lacks the
-  // attribute, or the pattern is invalid.
-  std::optional<std::string> firstElementAttribute(const std::string& xpath,
-                                                   const std::string& attribute) const;
-  // For every element found by `xpath`, the text of its first child element named
-  // `child` ("" when it has none); empty when nothing matches or the pattern is
-  // invalid.
-  std::vector<std::string> childElementTexts(const std::string& xpath,
-                                             const std::string& child) const;
+  const std::vector<XmlNode>& childNodes() const { return m_childNodes; }
+  // How many elements the probe found; 0 without a document element.
+  std::size_t probedElements() const { return m_probedElements; }
+  // The probe's attribute on the first element found; nothing when no element was
+  // found, the first one lacks the attribute, or there is no document element.
+  const std::optional<std::string>& probedAttribute() const { return m_probedAttribute; }
 
  private:
-  XmlDocument();
-  std::unique_ptr<pugi::xml_document> m_document;
-  bool m_parsed = false;
+  friend class XmlReader;
+
+  bool m_hasDocumentElement = false;
+  std::vector<XmlNode> m_childNodes;
+  std::size_t m_probedElements = 0;
+  std::optional<std::string> m_probedAttribute;
 };
 
 }  // namespace edorix::detect

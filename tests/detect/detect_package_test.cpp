@@ -197,3 +197,52 @@ TEST(DetectPackage, PlantedLinksAtTheWorkspacePathsAreNeverFollowed) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(workspace.packageCopy())));
   }
 }
+
+// Each app.xml differs from a well-formed one by one fault a lenient reader would
+// step over to find "Microsoft Excel" and 14.0000. None is well-formed XML 1.0
+// with namespaces, so none has a document element: no lines, and the row of an
+// unrecognised document.
+TEST(DetectPackage, MetadataThatIsNotWellFormedIsUnrecognised) {
+  using edorix::test::appXml;
+  const std::string good = appXml("Microsoft Excel", "14.0000");
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string xml = good;
+    return xml.replace(xml.find(from), from.size(), to);
+  };
+  const std::string application = "<Application>Microsoft Excel</Application>";
+  struct Case {
+    const char* what;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {"an unescaped &", appXml("Microsoft & Excel", "14.0000")},
+      {"an undeclared entity", appXml("Microsoft&nbsp;Excel", "14.0000")},
+      {"junk after the document element", good + "junk"},
+      {"a second element at the top", good + "<Properties/>"},
+      {"a duplicate attribute", replaced("<Properties ", "<Properties a='1' a='2' ")},
+      {"one attribute through two prefixes",
+       replaced("<Properties ", "<Properties xmlns:a='u' xmlns:b='u' a:x='1' b:x='2' ")},
+      {"an undeclared prefix",
+       replaced(application, "<ap:Application>Microsoft Excel</ap:Application>")},
+      {"a prefix bound to nothing", replaced("<Properties ", "<Properties xmlns:ap='' ")},
+      {"mismatched tags", replaced("</Application>", "</Applicaton>")},
+      {"a truncated file", good.substr(0, good.size() - 20)},
+      {"an unquoted attribute value", replaced("<Properties ", "<Properties a=1 ")},
+      {"a < in an attribute value", replaced("<Properties ", "<Properties a='<' ")},
+      {"a control character", appXml("Microsoft\x01 Excel", "14.0000")},
+      {"bytes that are not UTF-8", appXml("Microsoft \xC3\x28 Excel", "14.0000")},
+      {"an XML declaration not at the start", "\n" + good},
+      {"an unknown encoding", replaced("UTF-8", "x-unknown")},
+  };
+  TempDir dir;
+  const TempWorkspace ws(dir / "ws");
+  ASSERT_TRUE(edorix::test::writeOfficePackage(dir / "good.xlsx", good));
+  EXPECT_EQ(detectPackage(ws, dir / "good.xlsx", {}).rows, Lines{"Microsoft Excel2010"});
+  for (const Case& c : cases) {
+    ASSERT_TRUE(edorix::test::writeOfficePackage(dir / "bad.xlsx", c.xml)) << c.what;
+    const PackageOutcome outcome = detectPackage(ws, dir / "bad.xlsx", {});
+    EXPECT_TRUE(outcome.hasMetadata) << c.what;
+    EXPECT_TRUE(outcome.metadataLines.empty()) << c.what;
+    EXPECT_EQ(outcome.rows, Lines{kUnrecognisedRow}) << c.what;
+  }
+}

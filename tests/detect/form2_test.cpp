@@ -47,9 +47,16 @@ TEST_F(Form2Test, MissingOrBrokenFileAndNoA001GiveShortNotesInTheCurrentLanguage
   QWidget* form2 = openForm2();
   for (const char* button : {"Command5", "Command6", "Command4"})
     EXPECT_EQ(press(form2, button), "元数据文件不存在或格式不正确。") << button;
-  writeMetadata("<Properties><unclosed></Properties>");
   click("eng");
-  EXPECT_EQ(press(form2, "Command5"), "The metadata file is missing or not well-formed.");
+  for (const char* broken :
+       {"<Properties><unclosed></Properties>",
+        "<Properties><Application>Microsoft & Excel</Application></Properties>",
+        "<Properties><a001 name='x'/></Properties><a001 name='y'/>"}) {
+    writeMetadata(broken);
+    for (const char* button : {"Command5", "Command6", "Command4"})
+      EXPECT_EQ(press(form2, button), "The metadata file is missing or not well-formed.")
+          << broken << " " << button;
+  }
   writeMetadata("<Properties><Application>x</Application></Properties>");
   EXPECT_EQ(press(form2, "Command6"), "No a001 element with a name attribute.");
   EXPECT_EQ(press(form2, "Command4"), "No a001 element.");

@@ -12,6 +12,13 @@ namespace edorix::detect::ui {
 using platform::ui::placeTwips;
 using platform::ui::px;
 
+namespace {
+
+// Both look-ups of the window follow the pattern "//a001".
+const ElementProbe kA001{"a001", "name"};
+
+}  // namespace
+
 Form2::Form2(QWidget* mainWindow, std::string metadataFile)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
@@ -61,9 +68,9 @@ void Form2::Command5_Click() {
 }
 
 void Form2::Command6_Click() {
-  const XmlDocument document = XmlDocument::load(m_metadataFile);
+  const XmlDocument document = XmlDocument::load(m_metadataFile, kA001);
   if (!loaded(document.hasDocumentElement())) return;
-  if (const auto name = document.firstElementAttribute("//a001", "name"))
+  if (const auto& name = document.probedAttribute())
     m_label1->setText(QString::fromStdString(*name));
   else
     m_label1->setText(
@@ -72,10 +79,11 @@ void Form2::Command6_Click() {
 }
 
 void Form2::Command4_Click() {
-  const XmlDocument document = XmlDocument::load(m_metadataFile);
+  const XmlDocument document = XmlDocument::load(m_metadataFile, kA001);
   if (!loaded(document.hasDocumentElement())) return;
-  // The icon texts are read and not shown; only their absence is told.
-  if (document.childElementTexts("//a001", "icon").empty())
+  // The icon texts of the a001 elements are never shown, so only whether there
+  // are any a001 elements at all is told.
+  if (document.probedElements() == 0)
     m_label1->setText(platform::ui::byLanguage(this, QStringLiteral("没有 a001 节点。"),
                                                QStringLiteral("No a001 element.")));
 }
