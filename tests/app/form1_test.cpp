@@ -6,10 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
+#include "detect/ui/detectionhandlers.h"
+#include "doclist/ui/doclisthandlers.h"
 #include "support/form_fixture.h"
 
 namespace edorix::test {
@@ -28,8 +32,7 @@ TEST_F(Form1Test, StartsWithEmptyListsHintAndChineseMenus) {
   EXPECT_EQ(find<QCheckBox>("efile")->checkState(), Qt::Checked);
   EXPECT_EQ(find<QCheckBox>("wfile")->checkState(), Qt::Checked);
   EXPECT_EQ(find<QCheckBox>("pfile")->checkState(), Qt::Unchecked);
-  EXPECT_EQ(visibleMenuTexts(),
-            QStringList({"访问我们", "在线订购", "QQ联系", "关于", "退出"}));
+  EXPECT_EQ(visibleMenuTexts(), QStringList({"访问我们", "在线订购", "QQ联系", "关于", "退出"}));
   for (const char* hidden : {"config", "help"}) EXPECT_FALSE(find<QAction>(hidden)->isVisible());
 }
 
@@ -94,6 +97,77 @@ TEST_F(Form1Test, ExitClosesEveryWindow) {
   find<QAction>("exit")->trigger();
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(about->isVisible());
+}
+
+// Both open in the middle of the screen, wherever the main window stands.
+TEST_F(Form1Test, AboutBoxAndForm2OpenCentredOnTheScreen) {
+  form->move(0, 0);
+  form->show();
+  const QPoint centre = form->screen()->availableGeometry().center();
+  find<QAction>("aaa")->trigger();
+  find<QAction>("config")->trigger();
+  for (const char* name : {"frmAbout", "Form2"}) {
+    const QWidget* window = find(name);
+    EXPECT_TRUE(window->isVisible()) << name;
+    // Within a pixel: half of an odd size rounds.
+    const QPoint offset = window->frameGeometry().center() - centre;
+    EXPECT_LE(std::abs(offset.x()), 1) << name;
+    EXPECT_LE(std::abs(offset.y()), 1) << name;
+  }
+}
+
+// The detection run and the conversion job share one stop, which the window's
+// closing requests.
+TEST_F(Form1Test, ClosingTheWindowRequestsTheSharedStop) {
+  const std::stop_token stop = form->stopToken();
+  EXPECT_FALSE(stop.stop_requested());
+  form->show();
+  form->close();
+  EXPECT_TRUE(stop.stop_requested());
+}
+
+// A desktop and an office that note, as they are destroyed, whether the handlers
+// holding them are still there.
+class WatchedDesktop : public ScriptedDesktop {
+ public:
+  explicit WatchedDesktop(std::function<void()> atEnd) : m_atEnd(std::move(atEnd)) {}
+  ~WatchedDesktop() override { m_atEnd(); }
+
+ private:
+  std::function<void()> m_atEnd;
+};
+class WatchedOffice : public FakeOffice {
+ public:
+  explicit WatchedOffice(std::function<void()> atEnd) : m_atEnd(std::move(atEnd)) {}
+  ~WatchedOffice() override { m_atEnd(); }
+
+ private:
+  std::function<void()> m_atEnd;
+};
+
+TEST(Form1ShutDown, HandlersGoBeforeTheServicesTheyHold) {
+  TempDir temp;
+  QPointer<QObject> docList;
+  QPointer<QObject> detection;
+  QPointer<QWidget> about;
+  int servicesEndedWithHandlersAlive = 0;
+  int servicesEnded = 0;
+  const auto atEnd = [&] {
+    ++servicesEnded;
+    if (docList || detection || about) ++servicesEndedWithHandlersAlive;
+  };
+  app::ui::Form1Settings settings;
+  settings.workspaceRoot = temp / "workspace";
+  auto form = std::make_unique<app::ui::Form1>(std::make_unique<WatchedDesktop>(atEnd), settings,
+                                               std::make_unique<WatchedOffice>(atEnd));
+  docList = &form->docList();
+  detection = &form->detection();
+  form->findChild<QAction*>("aaa")->trigger();  // an open about box reads the language
+  about = form->findChild<QWidget*>("frmAbout");
+  ASSERT_TRUE(about);
+  form.reset();
+  EXPECT_EQ(servicesEnded, 2);
+  EXPECT_EQ(servicesEndedWithHandlersAlive, 0);
 }
 
 }  // namespace

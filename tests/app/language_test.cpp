@@ -1,18 +1,30 @@
 // The interface language: English captions on `eng`, and Chinese that renders.
 #include <QAction>
 #include <QGlyphRun>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTextLayout>
+#include <set>
 
+#include "app/ui/language.h"
 #include "support/form_fixture.h"
 
 namespace edorix::test {
 namespace {
 
 using LanguageTest = FormTest;
+
+// The caption a user reads on `control`: a tab's text, a group box's title, or the
+// text of a button, label or menu entry.
+QString captionOf(const QObject* control, int tab) {
+  if (const auto* tabs = qobject_cast<const QTabWidget*>(control)) return tabs->tabText(tab);
+  if (const auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+  return control->property("text").toString();
+}
 
 TEST_F(LanguageTest, EngAppliesEnglishCaptionsAndASecondClickChangesNothing) {
   find<QAction>("aaa")->trigger();  // an open about box follows the switch
@@ -38,6 +50,49 @@ TEST_F(LanguageTest, ChiAgainKeepsEnglishCaptionsButAnAboutBoxOpenedInEnglishIsE
   EXPECT_EQ(find<QLabel>("lblTitle")->text(), QString::fromUtf8(app::aboutTexts(false).title));
   click("chi");
   EXPECT_EQ(find<QPushButton>("addfile")->text(), "Add files");
+}
+
+// Every row of the English caption table reaches a control that shows it, so no
+// caption is lost to a renamed or forgotten control. The rows listed here wait for
+// windows and panels still to be built (the print options, the conversion progress
+// window); a row that finds its control must leave this list.
+TEST_F(LanguageTest, EveryCaptionRowFindsItsControl) {
+  const std::set<std::string> awaited = {
+      "Form1.sstab1",    "Form1.Frame10",  "Form1.notallselect", "Form1.allselect", "Form1.Frame7",
+      "Form1.Frame5",    "Form1.allsheet", "Form1.partsheet",    "Form1.Frame8",    "Form1.cpdf",
+      "Form1.plot",      "Form1.Check2",   "Form1.Check4",       "Form1.Label2",    "Form1.Label3",
+      "Form1.Frame3",    "Form1.Frame4",   "Form1.hecheng",      "Form1.cadmulu",   "Form1.onemulu",
+      "Form1.Command10", "Form1.Command2", "Form1.Frame13",      "Form1.Option1",   "Form1.Option2",
+      "Form1.Option3",   "Form3.Command2", "Form3.Command3",     "Form3.Command4"};
+  find<QAction>("aaa")->trigger();
+  QWidget* about = form->findChild<QWidget*>("frmAbout");
+  ASSERT_NE(about, nullptr);
+  const std::pair<const char*, QWidget*> windows[] = {
+      {"Form1", form.get()}, {"frmAbout", about}, {"Form3", form->findChild<QWidget*>("Form3")}};
+
+  std::set<std::string> missing;
+  for (const auto& [window, root] : windows) {
+    std::vector<app::EnglishCaption> notShown;
+    if (root)
+      notShown = app::ui::applyEnglishCaptions(root, window);
+    else
+      for (const app::EnglishCaption& row : app::englishCaptions())
+        if (std::string(row.window) == window) notShown.push_back(row);
+    for (const app::EnglishCaption& row : notShown)
+      missing.insert(std::string(row.window) + "." + row.control);
+  }
+  for (const app::EnglishCaption& row : app::englishCaptions()) {
+    if (awaited.count(std::string(row.window) + "." + row.control)) continue;
+    // What the user then reads on the control, whatever its kind.
+    QWidget* root = std::string(row.window) == "frmAbout" ? about : form.get();
+    QObject* control = root->findChild<QObject*>(row.control);
+    ASSERT_NE(control, nullptr) << row.control;
+    if (row.hide)
+      EXPECT_FALSE(control->property("visible").toBool()) << row.control;
+    else
+      EXPECT_EQ(captionOf(control, row.tab), QString::fromUtf8(row.english)) << row.control;
+  }
+  EXPECT_EQ(missing, awaited);
 }
 
 // A caption drawn with a font that lacks its characters shows boxes (glyph 0).

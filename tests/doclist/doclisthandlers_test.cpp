@@ -108,6 +108,19 @@ TEST_F(DocListTest, ClearEmptiesTheListsButKeepsResultsCountAndHiddenHint) {
   EXPECT_FALSE(find("Text7")->isVisible());
 }
 
+// Emptying the document list is no click on it: the highlighted result row stays.
+TEST_F(DocListTest, TheClearKeepsList8sSelection) {
+  form->show();
+  addByDialog({"/d/a.xls", "/d/b.doc"});
+  list("List8")->setCurrentRow(1);
+  ASSERT_EQ(list("List2")->currentRow(), 1);
+  click("clear");
+  EXPECT_EQ(items(list("List8")), QStringList({"早期版本，不判定", "早期版本，不判定"}));
+  EXPECT_EQ(list("List8")->currentRow(), 1);
+  ASSERT_EQ(list("List8")->selectedItems().size(), 1);
+  EXPECT_EQ(list("List8")->selectedItems().front(), list("List8")->item(1));
+}
+
 TEST_F(DocListTest, SelectingAnEntrySelectsTheResultRowOfTheSameIndex) {
   setList({"A", "B", "C"}, -1);
   list("List8")->addItems({"r0", "r1"});

@@ -5,29 +5,38 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "app/ui/frmabout.h"
 #include "app/ui/language.h"
-#include "detect/ui/detectioncontrols.h"
 #include "detect/ui/detectionhandlers.h"
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
-#include "doclist/ui/documentframe.h"
 #include "platform/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/twips.h"
-#include "printopts/ui/optionpanel.h"
 
 namespace edorix::app::ui {
 
-using platform::ui::control;
-using platform::ui::placeTwips;
+using platform::ui::makeControl;
 using platform::ui::px;
+
+namespace {
+
+LanguageControls buildLanguageControls(QWidget* panel) {
+  LanguageControls ui{};
+  ui.Frame14 = makeControl<QGroupBox>(panel, {"Frame14", nullptr, 5400, 4080, 1215, 735});
+  ui.chi = makeControl<QRadioButton>(ui.Frame14, {"chi", "chi", 120, 240, 975, 225});
+  ui.eng = makeControl<QRadioButton>(ui.Frame14, {"eng", "eng", 120, 480, 975, 225});
+  return ui;
+}
+
+}  // namespace
 
 Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
              std::unique_ptr<platform::office::AutomationFactory> automation)
@@ -45,33 +54,56 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   auto* client = new QWidget(this);
   client->setFixedSize(px(5100), px(6045));
   setCentralWidget(client);
-  placeTwips(new doclist::ui::DocumentFrame(client), 120, 0, 4815, 5895);
+  m_h = (new doclist::ui::DocumentFrame(client))->controls();
 
   // Everything the user never sees lives in one container that is never shown:
   // its controls keep state and their handlers work, but none can appear.
   m_hiddenPanel = new QWidget(client);
   m_hiddenPanel->setObjectName(QStringLiteral("hiddenPanel"));
   m_hiddenPanel->hide();
-  doclist::ui::buildHiddenDocumentControls(m_hiddenPanel);
-  detect::ui::buildHiddenDetectionControls(m_hiddenPanel);
-  printopts::ui::buildOptionPanel(m_hiddenPanel);
-  auto* frame14 = new QGroupBox(m_hiddenPanel);
-  frame14->setObjectName(QStringLiteral("Frame14"));
-  for (const char* name : {"chi", "eng"}) {
-    auto* option = new QRadioButton(QString::fromLatin1(name), frame14);
-    option->setObjectName(QString::fromLatin1(name));
-  }
-  connect(control<QRadioButton>(this, "eng"), &QRadioButton::clicked, this, &Form1::eng_Click);
+  m_documents = doclist::ui::buildHiddenDocumentControls(m_hiddenPanel);
+  m_detectionControls = detect::ui::buildHiddenDetectionControls(m_hiddenPanel);
+  m_options = printopts::ui::buildOptionPanel(m_hiddenPanel);
+  m_languageControls = buildLanguageControls(m_hiddenPanel);
+  m_language = std::make_unique<ChiLanguage>(m_languageControls.chi);
+  connect(m_languageControls.eng, &QRadioButton::clicked, this, &Form1::eng_Click);
 
   buildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  m_docList = new doclist::ui::DocListHandlers(this, *m_desktop, *m_automation);
-  m_detection = new detect::ui::DetectionHandlers(this, m_settings.workspaceRoot);
+  m_docList = std::make_unique<doclist::ui::DocListHandlers>(m_h, m_documents, *m_desktop,
+                                                             *m_automation, *m_language);
+  m_detection = std::make_unique<detect::ui::DetectionHandlers>(
+      detect::ui::DetectionView{
+          .List2 = m_h.List2, .List8 = m_h.List8, .pbv1 = m_h.pbv1, .hidden = m_detectionControls},
+      m_settings.workspaceRoot, m_stop.get_token());
+  wirePanels();
   startUp();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  // The secondary windows read the language; the handlers hold the desktop, the
+  // automation factory and the language. All go before those do.
+  delete m_form2;
+  delete m_about;
+  m_detection.reset();
+  m_docList.reset();
+}
+
+void Form1::wirePanels() {
+  // The end of every addition: the worksheet names of the print panel are
+  // de-duplicated, then the detection run starts as the hidden `Command12` runs it.
+  connect(m_docList.get(), &doclist::ui::DocListHandlers::typeFilterApplied, this,
+          [this] { printopts::ui::dedupeWorksheetNames(m_options); });
+  connect(m_docList.get(), &doclist::ui::DocListHandlers::additionDone,
+          m_detectionControls.Command12, &QPushButton::click);
+  // Clearing the document list empties the worksheet lists too.
+  connect(m_docList.get(), &doclist::ui::DocListHandlers::cleared, this,
+          [this] { printopts::ui::clearWorksheetLists(m_options); });
+  // The detection run reports its status in the print panel's instruction label.
+  connect(m_detection.get(), &detect::ui::DetectionHandlers::statusChanged, m_options.Label1,
+          &QLabel::setText);
+}
 
 void Form1::buildMenus() {
   struct Entry {
@@ -100,31 +132,30 @@ void Form1::buildMenus() {
 
 void Form1::startUp() {
   // 1. Chinese first, so every text set below is the Chinese one.
-  control<QRadioButton>(this, "chi")->setChecked(true);
+  m_languageControls.chi->setChecked(true);
   // 2.–5. The print options get their start values here, in this order: the
   //       merged-PDF folder, the Excel print area and the third worksheet tab,
   //       the function `cpdf`, the worksheet-selection defaults.
   // 6. The type filter keeps Excel and Word documents.
-  control<QCheckBox>(this, "efile")->setCheckState(Qt::Checked);
-  control<QCheckBox>(this, "wfile")->setCheckState(Qt::Checked);
+  m_documents.efile->setCheckState(Qt::Checked);
+  m_documents.wfile->setCheckState(Qt::Checked);
   // 7.–10. The print options continue here: fit and output mode, paper lists,
   //        the printer list, the worksheet check box.
   // 11.
   setWindowTitle(QString::fromUtf8(kMainCaption));
   // 12. Long paths scroll sideways.
-  control<doclist::ui::DocumentListBox>(this, "List2")->setHorizontalExtent(1500);
+  m_h.List2->setHorizontalExtent(1500);
   // 13. The output mode and the merge caption are set here with the print options.
 }
 
 void Form1::showCentred() {
   adjustSize();
-  const QRect screenArea = screen()->availableGeometry();
-  move(screenArea.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  platform::ui::centreOnScreen(this, this);
   show();
 }
 
 void Form1::eng_Click() {
-  if (control<QRadioButton>(this, "eng")->isChecked()) {
+  if (m_languageControls.eng->isChecked()) {
     applyEnglishCaptions(this, "Form1");
     if (m_about) applyEnglishCaptions(m_about, "frmAbout");
   }
@@ -149,14 +180,14 @@ void Form1::help_Click() {
 
 void Form1::config_Click() {
   if (!m_form2)
-    m_form2 =
-        new detect::ui::Form2(this, detect::TempWorkspace(m_settings.workspaceRoot).metadataFile());
+    m_form2 = new detect::ui::Form2(
+        this, detect::TempWorkspace(m_settings.workspaceRoot).metadataFile(), *m_language);
   m_form2->show();
   m_form2->raise();
 }
 
 void Form1::aaa_Click() {
-  if (!m_about) m_about = new FrmAbout(this);
+  if (!m_about) m_about = new FrmAbout(this, *m_language);
   m_about->show();
   m_about->raise();
   m_about->activateWindow();
@@ -166,9 +197,9 @@ void Form1::exit_Click() { close(); }
 
 void Form1::closeEvent(QCloseEvent* event) {
   // Ends the program at once: nothing is asked or saved, every window goes, and a
-  // running detection pass stops at its next pause.
+  // running detection pass or job stops at its next pause.
   event->accept();
-  m_detection->requestStop();
+  m_stop.request_stop();
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window != this) window->close();
   QCoreApplication::exit(0);

@@ -3,10 +3,17 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "app/captions.h"
+#include "detect/ui/detectioncontrols.h"
+#include "doclist/ui/documentframe.h"
 #include "platform/office/automation.h"
+#include "printopts/ui/optionpanel.h"
+
+class QGroupBox;
+class QRadioButton;
 
 namespace edorix::platform::ui {
 class Desktop;
@@ -21,6 +28,7 @@ class Form2;
 
 namespace edorix::app::ui {
 
+class ChiLanguage;
 class FrmAbout;
 
 // Where the main window works and what it opens; defaults are the user's places.
@@ -30,9 +38,17 @@ struct Form1Settings {
   Endpoints endpoints;
 };
 
+// The language controls of the never-shown panel.
+struct LanguageControls {
+  QGroupBox* Frame14;
+  QRadioButton* chi;
+  QRadioButton* eng;
+};
+
 // The main window. It owns every control for the whole run: the visible frame `h`
-// and the panel of controls nobody sees, builds them from the subsystems' panels,
-// wires their events, and runs the start-up sequence.
+// and the panel of controls nobody sees. It builds them from the subsystems'
+// panels, hands each subsystem's handlers the controls they work on, wires what
+// one panel tells the others, and runs the start-up sequence.
 class Form1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -40,6 +56,7 @@ class Form1 : public QMainWindow {
   // programs hand in LibreOffice, tests a fake) opens workbooks for the user.
   Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
         std::unique_ptr<platform::office::AutomationFactory> automation);
+  // Ends the handlers and the secondary windows before the services they hold.
   ~Form1() override;
 
   // The never-shown container of the internal and print-option controls.
@@ -47,6 +64,9 @@ class Form1 : public QMainWindow {
   platform::ui::Desktop& desktop() const { return *m_desktop; }
   doclist::ui::DocListHandlers& docList() const { return *m_docList; }
   detect::ui::DetectionHandlers& detection() const { return *m_detection; }
+  // Requested when the window closes; every long operation (the detection run, the
+  // conversion job) ends at its next pause once it is.
+  std::stop_token stopToken() const { return m_stop.get_token(); }
 
   // Shows the window centred on its screen.
   void showCentred();
@@ -65,14 +85,26 @@ class Form1 : public QMainWindow {
 
  private:
   void buildMenus();
+  void wirePanels();
   void startUp();
 
+  // Services first: members are destroyed in reverse order, so everything below
+  // that holds a reference to them goes before them.
   std::unique_ptr<platform::ui::Desktop> m_desktop;
   std::unique_ptr<platform::office::AutomationFactory> m_automation;
   Form1Settings m_settings;
+  std::stop_source m_stop;
+
   QWidget* m_hiddenPanel = nullptr;
-  doclist::ui::DocListHandlers* m_docList = nullptr;
-  detect::ui::DetectionHandlers* m_detection = nullptr;
+  doclist::ui::DocumentFrameControls m_h{};
+  doclist::ui::HiddenDocumentControls m_documents{};
+  detect::ui::DetectionControls m_detectionControls{};
+  printopts::ui::OptionPanelControls m_options{};
+  LanguageControls m_languageControls{};
+  std::unique_ptr<ChiLanguage> m_language;
+
+  std::unique_ptr<doclist::ui::DocListHandlers> m_docList;
+  std::unique_ptr<detect::ui::DetectionHandlers> m_detection;
   QPointer<FrmAbout> m_about;
   QPointer<detect::ui::Form2> m_form2;
 };

@@ -8,14 +8,15 @@
 #include "app/ui/language.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/languagesource.h"
 #include "platform/ui/twips.h"
 
 namespace edorix::app::ui {
 
-using platform::ui::placeTwips;
+using platform::ui::makeControl;
 using platform::ui::px;
 
-FrmAbout::FrmAbout(QWidget* mainWindow)
+FrmAbout::FrmAbout(QWidget* mainWindow, const platform::ui::LanguageSource& language)
     : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmAbout"));
@@ -25,35 +26,30 @@ FrmAbout::FrmAbout(QWidget* mainWindow)
 
   auto* picture = new QLabel(this);
   picture->setPixmap(windowIcon().pixmap(px(540), px(540)));
-  placeTwips(picture, 240, 240, 540, 540);
+  platform::ui::placeTwips(picture, 240, 240, 540, 540);
 
   const AboutTexts texts = aboutTexts(true);
-  auto addLabel = [this](const char* name, const char* text, int l, int t, int w, int h) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    placeTwips(label, l, t, w, h);
-  };
-  addLabel("lblTitle", texts.title, 840, 480, 3885, 360);
-  addLabel("lblDescription", texts.description, 840, 1080, 3885, 330);
-  addLabel("lblDisclaimer", texts.disclaimer, 120, 1920, 3495, 345);
+  for (const platform::ui::ControlRow& row : {
+           platform::ui::ControlRow{"lblTitle", texts.title, 840, 480, 3885, 360},
+           platform::ui::ControlRow{"lblDescription", texts.description, 840, 1080, 3885, 330},
+           platform::ui::ControlRow{"lblDisclaimer", texts.disclaimer, 120, 1920, 3495, 345},
+       })
+    makeControl<QLabel>(this, row)->setWordWrap(true);
 
-  auto* line1 = new QFrame(this);
-  line1->setObjectName(QStringLiteral("Line1"));
+  // A grey line one pixel high across the box.
+  auto* line1 = makeControl<QFrame>(this, {"Line1", nullptr, 0, 1680, 5400, 15});
   line1->setStyleSheet(QStringLiteral("background-color: #808080;"));
-  line1->setGeometry(0, px(1680), px(5400), 1);
 
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("cmdOK"));
+  auto* ok = makeControl<QPushButton>(this, {"cmdOK", "确定", 3720, 1920, 1740, 465});
   ok->setDefault(true);
-  placeTwips(ok, 3720, 1920, 1740, 465);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
   // Esc rejects and Enter accepts: either way the box goes and the next "关于"
   // builds it afresh.
   connect(this, &QDialog::finished, this, &QObject::deleteLater);
 
-  if (!platform::ui::chineseSelected(mainWindow)) applyEnglishCaptions(this, "frmAbout");
+  if (!language.chinese()) applyEnglishCaptions(this, "frmAbout");
+  platform::ui::centreOnScreen(this, mainWindow);
 }
 
 }  // namespace edorix::app::ui

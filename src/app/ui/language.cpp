@@ -4,11 +4,10 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QWidget>
 #include <cstring>
-
-#include "app/captions.h"
 
 namespace edorix::app::ui {
 namespace {
@@ -24,7 +23,8 @@ QObject* findInWindow(QObject* root, const QString& name) {
   return nullptr;
 }
 
-void applyCaption(QObject* target, const EnglishCaption& row) {
+// False when `target` cannot show the row's caption.
+bool applyCaption(QObject* target, const EnglishCaption& row) {
   const QString text = QString::fromUtf8(row.english);
   if (auto* action = qobject_cast<QAction*>(target)) {
     if (row.hide)
@@ -32,6 +32,7 @@ void applyCaption(QObject* target, const EnglishCaption& row) {
     else
       action->setText(text);
   } else if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
+    if (row.tab < 0 || row.tab >= tabs->count()) return false;
     tabs->setTabText(row.tab, text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
     button->setText(text);
@@ -39,17 +40,24 @@ void applyCaption(QObject* target, const EnglishCaption& row) {
     group->setTitle(text);
   } else if (auto* label = qobject_cast<QLabel*>(target)) {
     label->setText(text);
+  } else {
+    return false;
   }
+  return true;
 }
 
 }  // namespace
 
-void applyEnglishCaptions(QWidget* root, const char* window) {
+std::vector<EnglishCaption> applyEnglishCaptions(QWidget* root, const char* window) {
+  std::vector<EnglishCaption> missing;
   for (const EnglishCaption& row : englishCaptions()) {
     if (std::strcmp(row.window, window) != 0) continue;
-    if (QObject* target = findInWindow(root, QString::fromLatin1(row.control)))
-      applyCaption(target, row);
+    QObject* target = findInWindow(root, QString::fromLatin1(row.control));
+    if (!target || !applyCaption(target, row)) missing.push_back(row);
   }
+  return missing;
 }
+
+bool ChiLanguage::chinese() const { return m_chi->isChecked(); }
 
 }  // namespace edorix::app::ui

@@ -1,11 +1,21 @@
 #pragma once
 
+class QListWidget;
+class QPushButton;
 class QWidget;
 
 namespace edorix::detect::ui {
 
-// Creates the detection controls that nobody sees inside `panel`: the run button
-// `Command12`, the metadata reader `Command13` and the metadata list `List9`.
-void buildHiddenDetectionControls(QWidget* panel);
+// The detection controls that nobody sees, named as in the window description: the
+// run button `Command12`, the metadata reader `Command13` and the metadata list
+// `List9`.
+struct DetectionControls {
+  QPushButton* Command12;
+  QPushButton* Command13;
+  QListWidget* List9;
+};
+
+// Creates the hidden detection controls inside `panel`.
+DetectionControls buildHiddenDetectionControls(QWidget* panel);
 
 }  // namespace edorix::detect::ui

@@ -1,7 +1,6 @@
 #include "detect/ui/detectionhandlers.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -11,13 +10,10 @@
 #include "detect/detect_package.h"
 #include "detect/metadata.h"
 #include "platform/paths.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/filenames.h"
 
 namespace edorix::detect::ui {
 namespace {
-
-using platform::ui::control;
 
 void addRows(QListWidget* list, const std::vector<std::string>& rows) {
   for (const std::string& row : rows) list->addItem(QString::fromStdString(row));
@@ -25,20 +21,13 @@ void addRows(QListWidget* list, const std::vector<std::string>& rows) {
 
 }  // namespace
 
-DetectionHandlers::DetectionHandlers(QWidget* form, const std::string& workspaceRoot)
-    : QObject(form),
-      m_list2(control<QListWidget>(form, "List2")),
-      m_list8(control<QListWidget>(form, "List8")),
-      m_list9(control<QListWidget>(form, "List9")),
-      m_pbv1(control<QProgressBar>(form, "pbv1")),
-      m_label1(control<QLabel>(form, "Label1")),
-      m_workspace(workspaceRoot) {
-  connect(control<QPushButton>(form, "Command12"), &QPushButton::clicked, this,
-          &DetectionHandlers::Command12_Click);
-  connect(control<QPushButton>(form, "Command13"), &QPushButton::clicked, this,
-          &DetectionHandlers::Command13_Click);
-  connect(m_list8, &QListWidget::currentRowChanged, this, &DetectionHandlers::List8_Click);
-  connect(m_list8, &QListWidget::itemClicked, this, &DetectionHandlers::List8_Click);
+DetectionHandlers::DetectionHandlers(const DetectionView& view, const std::string& workspaceRoot,
+                                     std::stop_token stop)
+    : m_ui(view), m_workspace(workspaceRoot), m_stop(std::move(stop)) {
+  connect(m_ui.hidden.Command12, &QPushButton::clicked, this, &DetectionHandlers::Command12_Click);
+  connect(m_ui.hidden.Command13, &QPushButton::clicked, this, &DetectionHandlers::Command13_Click);
+  connect(m_ui.List8, &QListWidget::currentRowChanged, this, &DetectionHandlers::List8_Click);
+  connect(m_ui.List8, &QListWidget::itemClicked, this, &DetectionHandlers::List8_Click);
 }
 
 void DetectionHandlers::Command12_Click() {
@@ -52,35 +41,35 @@ void DetectionHandlers::Command12_Click() {
   do {
     m_passRequested = false;
     runPass();
-  } while (m_passRequested && !m_stopRequested);
+  } while (m_passRequested && !m_stop.stop_requested());
   m_running = false;
 }
 
 void DetectionHandlers::runPass() {
-  m_list8->clear();
-  m_list9->clear();
-  if (m_list2->count() == 0) return;
-  m_pbv1->setMaximum(m_list2->count());
+  m_ui.List8->clear();
+  m_ui.hidden.List9->clear();
+  if (m_ui.List2->count() == 0) return;
+  m_ui.pbv1->setMaximum(m_ui.List2->count());
 
   std::optional<WorkspaceLock> lock;
   // When the shared workspace cannot be locked at all, this pass does not share
   // it: it works in a private workspace of its own, removed when the pass ends.
   std::optional<PrivateWorkspace> privateRoot;
   std::optional<TempWorkspace> privateWorkspace;
-  const DetectHooks hooks{
-      [] { QCoreApplication::processEvents(); },
-      [this](const std::string& packageCopy) {
-        m_label1->setText(QStringLiteral("当前解压文件名：") + QString::fromStdString(packageCopy));
-      }};
+  const DetectHooks hooks{[] { QCoreApplication::processEvents(); },
+                          [this](const std::string& packageCopy) {
+                            emit statusChanged(QStringLiteral("当前解压文件名：") +
+                                               QString::fromStdString(packageCopy));
+                          }};
   // The list is read afresh at every position: entries removed in a pause are
   // never read.
-  for (int i = 0; i < m_list2->count() && !m_stopRequested; ++i) {
-    if (i + 1 > m_pbv1->maximum()) m_pbv1->setMaximum(i + 1);
-    m_pbv1->setValue(i + 1);
-    m_list9->clear();
-    const std::string document = platform::ui::fileNameBytes(m_list2->item(i)->text());
+  for (int i = 0; i < m_ui.List2->count() && !m_stop.stop_requested(); ++i) {
+    if (i + 1 > m_ui.pbv1->maximum()) m_ui.pbv1->setMaximum(i + 1);
+    m_ui.pbv1->setValue(i + 1);
+    m_ui.hidden.List9->clear();
+    const std::string document = platform::ui::fileNameBytes(m_ui.List2->item(i)->text());
     if (isLegacyPath(document)) {
-      m_list8->addItem(QString::fromUtf8(kLegacyRow));
+      m_ui.List8->addItem(QString::fromUtf8(kLegacyRow));
       continue;
     }
     if (!lock && !privateWorkspace) {
@@ -96,8 +85,8 @@ void DetectionHandlers::runPass() {
     const TempWorkspace& workspace = privateWorkspace ? *privateWorkspace : m_workspace;
     if (workspace.workFolder().empty()) continue;
     const PackageOutcome outcome = detectPackage(workspace, document, hooks);
-    addRows(m_list9, outcome.metadataLines);
-    addRows(m_list8, outcome.rows);
+    addRows(m_ui.hidden.List9, outcome.metadataLines);
+    addRows(m_ui.List8, outcome.rows);
   }
 }
 
@@ -108,29 +97,29 @@ DetectionHandlers::WorkspaceClaim DetectionHandlers::waitForWorkspace(
   if (lock) return WorkspaceClaim::Locked;
   if (!busy) return WorkspaceClaim::Unavailable;
   // Another Edorix is detecting: the bar runs without a value until it is done.
-  const int maximum = m_pbv1->maximum();
-  m_pbv1->setRange(0, 0);
+  const int maximum = m_ui.pbv1->maximum();
+  m_ui.pbv1->setRange(0, 0);
   while (!(lock = WorkspaceLock::tryAcquire(m_workspace.workFolder(), &busy)) && busy &&
-         !m_stopRequested) {
+         !m_stop.stop_requested()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(50);
   }
-  m_pbv1->setRange(0, maximum);
-  m_pbv1->setValue(position + 1);
-  if (m_stopRequested) return WorkspaceClaim::Stopped;
+  m_ui.pbv1->setRange(0, maximum);
+  m_ui.pbv1->setValue(position + 1);
+  if (m_stop.stop_requested()) return WorkspaceClaim::Stopped;
   return lock ? WorkspaceClaim::Locked : WorkspaceClaim::Unavailable;
 }
 
 void DetectionHandlers::Command13_Click() {
-  addRows(m_list9, readMetadataLines(m_workspace.metadataFile()));
+  addRows(m_ui.hidden.List9, readMetadataLines(m_workspace.metadataFile()));
 }
 
 void DetectionHandlers::List8_Click() {
-  if (m_list8->count() == 0) return;
-  const int row = m_list8->currentRow();
+  if (m_ui.List8->count() == 0) return;
+  const int row = m_ui.List8->currentRow();
   // Rows are coupled to documents by position only; a position the list does not
   // have cannot be selected.
-  if (row < m_list2->count()) m_list2->setCurrentRow(row);
+  if (row < m_ui.List2->count()) m_ui.List2->setCurrentRow(row);
 }
 
 }  // namespace edorix::detect::ui

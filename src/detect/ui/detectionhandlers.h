@@ -1,23 +1,36 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <stop_token>
 #include <string>
 
+#include "detect/ui/detectioncontrols.h"
 #include "detect/workspace.h"
 
-class QLabel;
 class QListWidget;
 class QProgressBar;
-class QWidget;
 
 namespace edorix::detect::ui {
+
+// The controls the detection run works on: the document list it reads and whose
+// selection follows the results list, the results list and the progress bar of
+// frame `h` that it writes, and its own hidden controls.
+struct DetectionView {
+  QListWidget* List2;
+  QListWidget* List8;
+  QProgressBar* pbv1;
+  DetectionControls hidden;
+};
 
 // The detection run over the document list and the click of the results list.
 class DetectionHandlers : public QObject {
   Q_OBJECT
  public:
-  // Works on the controls below `form`, in the workspace at `workspaceRoot`.
-  DetectionHandlers(QWidget* form, const std::string& workspaceRoot);
+  // Works on `view`, in the workspace at `workspaceRoot`; a running pass ends at its
+  // next pause once `stop` is requested (the window closing).
+  DetectionHandlers(const DetectionView& view, const std::string& workspaceRoot,
+                    std::stop_token stop);
 
   // The detection run: rebuilds the results of the whole list. Asked for while a
   // pass runs (an addition handled in one of its pauses), it runs one fresh pass
@@ -28,9 +41,13 @@ class DetectionHandlers : public QObject {
   // Selects the document with the same position as the selected result row.
   void List8_Click();
 
-  // Ends a running pass at its next pause; used when the program ends.
-  void requestStop() { m_stopRequested = true; }
+  // True while a pass runs (also during its pauses).
   bool running() const { return m_running; }
+
+ signals:
+  // The run's status text for the user, "当前解压文件名：" and the package copy's
+  // path; the main window shows it in the print panel's `Label1`, which keeps it.
+  void statusChanged(const QString& text);
 
  private:
   // How the shared workspace was claimed for a pass.
@@ -41,15 +58,11 @@ class DetectionHandlers : public QObject {
   // process holds it.
   WorkspaceClaim waitForWorkspace(std::optional<WorkspaceLock>& lock, int position);
 
-  QListWidget* m_list2;
-  QListWidget* m_list8;
-  QListWidget* m_list9;
-  QProgressBar* m_pbv1;
-  QLabel* m_label1;
+  DetectionView m_ui;
   TempWorkspace m_workspace;
+  std::stop_token m_stop;
   bool m_running = false;
   bool m_passRequested = false;
-  bool m_stopRequested = false;
 };
 
 }  // namespace edorix::detect::ui

@@ -5,11 +5,12 @@
 
 #include "detect/xml_document.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/languagesource.h"
 #include "platform/ui/twips.h"
 
 namespace edorix::detect::ui {
 
-using platform::ui::placeTwips;
+using platform::ui::makeControl;
 using platform::ui::px;
 
 namespace {
@@ -19,10 +20,12 @@ const ElementProbe kA001{"a001", "name"};
 
 }  // namespace
 
-Form2::Form2(QWidget* mainWindow, std::string metadataFile)
+Form2::Form2(QWidget* mainWindow, std::string metadataFile,
+             const platform::ui::LanguageSource& language)
     : QWidget(mainWindow, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
-      m_metadataFile(std::move(metadataFile)) {
+      m_metadataFile(std::move(metadataFile)),
+      m_language(language) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Tabulon"));
   setFixedSize(px(14475), px(9210));
@@ -31,30 +34,32 @@ Form2::Form2(QWidget* mainWindow, std::string metadataFile)
   background.setColor(QPalette::Window, QColor(0xf4, 0xf1, 0xe8));
   setPalette(background);
 
-  m_label1 = new QLabel(this);
-  m_label1->setObjectName(QStringLiteral("Label1"));
+  m_label1 = makeControl<QLabel>(this, {"Label1", nullptr, 120, 0, 4335, 5655});
   m_label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_label1->setWordWrap(true);
   m_label1->setTextFormat(Qt::PlainText);
-  placeTwips(m_label1, 120, 0, 4335, 5655);
 
-  auto addButton = [this](const char* name, const char* caption, int left, int width,
-                          void (Form2::*handler)()) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    placeTwips(button, left, 6000, width, 495);
-    connect(button, &QPushButton::clicked, this, handler);
+  struct Button {
+    platform::ui::ControlRow row;
+    void (Form2::*handler)();
   };
-  addButton("Command6", "读取a001节点name属性值", 0, 2295, &Form2::Command6_Click);
-  addButton("Command5", "遍历所有节点", 2640, 1455, &Form2::Command5_Click);
-  addButton("Command4", "a001节点值", 4200, 1215, &Form2::Command4_Click);
+  const Button buttons[] = {
+      {{"Command6", "读取a001节点name属性值", 0, 6000, 2295, 495}, &Form2::Command6_Click},
+      {{"Command5", "遍历所有节点", 2640, 6000, 1455, 495}, &Form2::Command5_Click},
+      {{"Command4", "a001节点值", 4200, 6000, 1215, 495}, &Form2::Command4_Click},
+  };
+  for (const Button& button : buttons)
+    connect(makeControl<QPushButton>(this, button.row), &QPushButton::clicked, this,
+            button.handler);
+
+  platform::ui::centreOnScreen(this, mainWindow);
 }
 
 bool Form2::loaded(bool hasDocumentElement) {
   if (!hasDocumentElement)
-    m_label1->setText(platform::ui::byLanguage(
-        this, QStringLiteral("元数据文件不存在或格式不正确。"),
-        QStringLiteral("The metadata file is missing or not well-formed.")));
+    m_label1->setText(
+        m_language.pick(QStringLiteral("元数据文件不存在或格式不正确。"),
+                        QStringLiteral("The metadata file is missing or not well-formed.")));
   return hasDocumentElement;
 }
 
@@ -73,9 +78,8 @@ void Form2::Command6_Click() {
   if (const auto& name = document.probedAttribute())
     m_label1->setText(QString::fromStdString(*name));
   else
-    m_label1->setText(
-        platform::ui::byLanguage(this, QStringLiteral("没有带 name 属性的 a001 节点。"),
-                                 QStringLiteral("No a001 element with a name attribute.")));
+    m_label1->setText(m_language.pick(QStringLiteral("没有带 name 属性的 a001 节点。"),
+                                      QStringLiteral("No a001 element with a name attribute.")));
 }
 
 void Form2::Command4_Click() {
@@ -84,8 +88,8 @@ void Form2::Command4_Click() {
   // The icon texts of the a001 elements are never shown, so only whether there
   // are any a001 elements at all is told.
   if (document.probedElements() == 0)
-    m_label1->setText(platform::ui::byLanguage(this, QStringLiteral("没有 a001 节点。"),
-                                               QStringLiteral("No a001 element.")));
+    m_label1->setText(
+        m_language.pick(QStringLiteral("没有 a001 节点。"), QStringLiteral("No a001 element.")));
 }
 
 }  // namespace edorix::detect::ui

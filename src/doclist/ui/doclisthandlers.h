@@ -6,36 +6,36 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QWidget;
+#include "doclist/ui/documentframe.h"
 
 namespace edorix::platform::ui {
 class Desktop;
-}
+class LanguageSource;
+}  // namespace edorix::platform::ui
 namespace edorix::platform::office {
 class AutomationFactory;
 }
 
 namespace edorix::doclist::ui {
 
-class DocumentListBox;
-
 // The event handlers of the document list: every way of adding documents, the
-// routine `geshifile` that ends each addition, and list editing.
+// routine `geshifile` that ends each addition, and list editing. What other panels
+// do at these moments (de-duplicating the worksheet names, the detection run,
+// emptying the worksheet lists) they are told by the signals below, which the
+// main window connects.
 class DocListHandlers : public QObject {
   Q_OBJECT
  public:
-  // Finds its controls below `form` by name and connects their events; workbooks
-  // are opened for the user through `automation`.
-  DocListHandlers(QWidget* form, platform::ui::Desktop& desktop,
-                  platform::office::AutomationFactory& automation);
+  // Works on the controls of frame `h` and of the hidden panel and connects their
+  // events; dialogs are shown and workbooks opened for the user through `desktop`
+  // and `automation`, two-version messages follow `language`. All four must
+  // outlive the handlers.
+  DocListHandlers(const DocumentFrameControls& h, const HiddenDocumentControls& hidden,
+                  platform::ui::Desktop& desktop, platform::office::AutomationFactory& automation,
+                  const platform::ui::LanguageSource& language);
 
-  // Ends every addition: hides the hint, applies the type filter, removes
-  // duplicate worksheet names and runs the detection pass (`Command12`).
+  // Ends every addition: hides the hint, applies the type filter, has the
+  // worksheet names de-duplicated and hands over to the detection run.
   void geshifile();
 
   void addfile_Click();
@@ -43,6 +43,8 @@ class DocListHandlers : public QObject {
   // The drop handler of `List2`: `paths` in the order of the drag source.
   void List2_OLEDragDrop(const QStringList& paths);
   void Command11_Click();
+  // Empties the document list and has the worksheet lists emptied; the results
+  // and their selected row stay as they are.
   void clear_Click();
   void Command8_Click();
   void Command9_Click();
@@ -51,25 +53,29 @@ class DocListHandlers : public QObject {
   void List2_DblClick();
   void Dir1_Change();
 
+ signals:
+  // geshifile's type filter has run; the worksheet names are de-duplicated now.
+  void typeFilterApplied();
+  // geshifile's last step: the detection run (the click of `Command12`), which has
+  // ended when the emission returns.
+  void additionDone();
+  // clear has emptied the document list; the worksheet lists are emptied now.
+  void cleared();
+
  private:
+  QWidget* owner() const;
   std::vector<std::string> entries() const;
   void appendEntries(const std::vector<std::string>& list, std::size_t from);
   void replaceEntries(const std::vector<std::string>& list);
   void writeSelectionCount();
 
-  QWidget* m_form;
+  DocumentFrameControls m_h;
+  HiddenDocumentControls m_hidden;
   platform::ui::Desktop& m_desktop;
   platform::office::AutomationFactory& m_automation;
-  DocumentListBox* m_list2;
-  QListWidget* m_list8;
-  QListWidget* m_list3;
-  QListWidget* m_list4;
-  QLabel* m_text7;
-  QLineEdit* m_text6;
-  QLineEdit* m_text1;
-  QCheckBox* m_efile;
-  QCheckBox* m_wfile;
-  QPushButton* m_command12;
+  const platform::ui::LanguageSource& m_language;
+  // While clear empties the list: losing its entries is no click on it.
+  bool m_clearing = false;
 };
 
 }  // namespace edorix::doclist::ui

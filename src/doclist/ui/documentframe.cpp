@@ -13,20 +13,13 @@
 #include <algorithm>
 
 #include "doclist/ui/folderlists.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/filenames.h"
-#include "platform/ui/twips.h"
 
 namespace edorix::doclist::ui {
 namespace {
 
-using platform::ui::placeTwips;
-
-template <class T, class... Args>
-T* make(QWidget* parent, const char* name, Args&&... args) {
-  auto* widget = new T(std::forward<Args>(args)..., parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
+using platform::ui::makeControl;
 
 bool carriesLocalFiles(const QMimeData* data) {
   if (!data || !data->hasUrls()) return false;
@@ -95,29 +88,27 @@ void DocumentListBox::dropEvent(QDropEvent* event) {
 }
 
 DocumentFrame::DocumentFrame(QWidget* parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("h"));
+  platform::ui::setUpControl(this, {"h", nullptr, 120, 0, 4815, 5895});
   setFrameShape(QFrame::StyledPanel);
 
-  placeTwips(make<QPushButton>(this, "addfile", QStringLiteral("添加文件")), 120, 240, 975, 495);
-  placeTwips(make<QPushButton>(this, "addfolder", QStringLiteral("添加目录")), 1080, 240, 975, 495);
-  placeTwips(make<QPushButton>(this, "clear", QStringLiteral("清空")), 2040, 240, 975, 495);
+  m_ui.addfile = makeControl<QPushButton>(this, {"addfile", "添加文件", 120, 240, 975, 495});
+  m_ui.addfolder = makeControl<QPushButton>(this, {"addfolder", "添加目录", 1080, 240, 975, 495});
+  m_ui.clear = makeControl<QPushButton>(this, {"clear", "清空", 2040, 240, 975, 495});
 
-  auto* list2 = make<DocumentListBox>(this, "List2");
-  placeTwips(list2, 120, 720, 4575, 2370);
+  m_ui.List2 = makeControl<DocumentListBox>(this, {"List2", nullptr, 120, 720, 4575, 2370});
 
-  auto* list8 = make<QListWidget>(this, "List8");
-  list8->setSelectionMode(QAbstractItemView::SingleSelection);
-  placeTwips(list8, 120, 3120, 4575, 2190);
+  m_ui.List8 = makeControl<QListWidget>(this, {"List8", nullptr, 120, 3120, 4575, 2190});
+  m_ui.List8->setSelectionMode(QAbstractItemView::SingleSelection);
 
-  auto* pbv1 = make<QProgressBar>(this, "pbv1");
-  pbv1->setRange(0, 100);
-  pbv1->setValue(0);
-  pbv1->setTextVisible(false);
-  placeTwips(pbv1, 120, 5520, 4575, 255);
+  m_ui.pbv1 = makeControl<QProgressBar>(this, {"pbv1", nullptr, 120, 5520, 4575, 255});
+  m_ui.pbv1->setRange(0, 100);
+  m_ui.pbv1->setValue(0);
+  m_ui.pbv1->setTextVisible(false);
 
   // The hint lies over the middle of the list. Mouse and drag events pass through
   // it, so a drop onto the hint lands on the list below.
-  auto* text7 = make<QLabel>(this, "Text7", QStringLiteral("文件或文件夹可以拖动至此"));
+  QLabel* text7 = m_ui.Text7 =
+      makeControl<QLabel>(this, {"Text7", "文件或文件夹可以拖动至此", 1440, 1200, 1455, 855});
   text7->setAlignment(Qt::AlignCenter);
   text7->setWordWrap(true);
   QFont hintFont = text7->font();
@@ -128,31 +119,29 @@ DocumentFrame::DocumentFrame(QWidget* parent) : QFrame(parent) {
   hintPalette.setColor(QPalette::WindowText, QColor(0xb4, 0xb4, 0xb4));  // active window border
   text7->setPalette(hintPalette);
   text7->setAttribute(Qt::WA_TransparentForMouseEvents);
-  placeTwips(text7, 1440, 1200, 1455, 855);
   text7->raise();
 }
 
-void buildHiddenDocumentControls(QWidget* panel) {
-  placeTwips(make<QPushButton>(panel, "Command8", QStringLiteral("上移")), 120, 960, 975, 375);
-  placeTwips(make<QPushButton>(panel, "Command9", QStringLiteral("下移")), 1080, 960, 975, 375);
-  placeTwips(make<QPushButton>(panel, "Command11", QStringLiteral("目录拖动")), 2040, 960, 975,
-             375);
-  placeTwips(make<QLineEdit>(panel, "Text6"), 120, 3480, 2000, 285);
-  placeTwips(make<QLineEdit>(panel, "Text1"), 120, 3840, 2000, 285);
+HiddenDocumentControls buildHiddenDocumentControls(QWidget* panel) {
+  HiddenDocumentControls ui{};
+  ui.Command8 = makeControl<QPushButton>(panel, {"Command8", "上移", 120, 960, 975, 375});
+  ui.Command9 = makeControl<QPushButton>(panel, {"Command9", "下移", 1080, 960, 975, 375});
+  ui.Command11 = makeControl<QPushButton>(panel, {"Command11", "目录拖动", 2040, 960, 975, 375});
+  ui.Text6 = makeControl<QLineEdit>(panel, {"Text6", nullptr, 120, 3480, 2000, 285});
+  ui.Text1 = makeControl<QLineEdit>(panel, {"Text1", nullptr, 120, 3840, 2000, 285});
 
-  auto* frame6 = make<QGroupBox>(panel, "Frame6", QStringLiteral("格式选择"));
-  placeTwips(frame6, 5400, 120, 2400, 1215);
-  int top = 240;
-  for (auto [name, caption] : {std::pair{"efile", "Excel"}, {"wfile", "Word"}, {"pfile", "PPT"}}) {
-    auto* box = make<QCheckBox>(frame6, name, QString::fromLatin1(caption));
+  ui.Frame6 = makeControl<QGroupBox>(panel, {"Frame6", "格式选择", 5400, 120, 2400, 1215});
+  ui.efile = makeControl<QCheckBox>(ui.Frame6, {"efile", "Excel", 120, 240, 2000, 285});
+  ui.wfile = makeControl<QCheckBox>(ui.Frame6, {"wfile", "Word", 120, 540, 2000, 285});
+  ui.pfile = makeControl<QCheckBox>(ui.Frame6, {"pfile", "PPT", 120, 840, 2000, 285});
+  for (QCheckBox* box : {ui.efile, ui.wfile, ui.pfile}) {
     box->setTristate(true);
     box->setCheckState(Qt::Unchecked);
-    placeTwips(box, 120, top, 2000, 285);
-    top += 300;
   }
 
-  placeTwips(make<FolderListBox>(panel, "Dir1"), 5400, 1440, 2400, 1200);
-  placeTwips(make<FileListBox>(panel, "File1"), 5400, 2760, 2400, 1200);
+  ui.Dir1 = makeControl<FolderListBox>(panel, {"Dir1", nullptr, 5400, 1440, 2400, 1200});
+  ui.File1 = makeControl<FileListBox>(panel, {"File1", nullptr, 5400, 2760, 2400, 1200});
+  return ui;
 }
 
 }  // namespace edorix::doclist::ui

@@ -3,6 +3,13 @@
 #include <QFrame>
 #include <QListWidget>
 
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
 // The visible frame `h` of the main window: the three buttons, the document list
 // `List2` with its hint, the results list `List8` and the progress bar `pbv1`;
 // and the document-list controls of the never-shown panel.
@@ -29,16 +36,49 @@ class DocumentListBox : public QListWidget {
   void dropEvent(QDropEvent* event) override;
 };
 
+// The controls of frame `h`, named as in the window description.
+struct DocumentFrameControls {
+  QPushButton* addfile;
+  QPushButton* addfolder;
+  QPushButton* clear;
+  DocumentListBox* List2;
+  QListWidget* List8;
+  QProgressBar* pbv1;
+  QLabel* Text7;  // the hint over List2
+};
+
 // Frame `h` with its children, placed as the window description gives them.
 class DocumentFrame : public QFrame {
   Q_OBJECT
  public:
   explicit DocumentFrame(QWidget* parent);
+  // The frame's controls, built with it and owned by it.
+  const DocumentFrameControls& controls() const { return m_ui; }
+
+ private:
+  DocumentFrameControls m_ui;
 };
 
-// Creates the document-list controls that nobody sees inside `panel`: `Command8`,
-// `Command9`, `Command11`, `Text6`, `Text1`, `Frame6` with `efile`/`wfile`/`pfile`,
-// `Dir1` and `File1`.
-void buildHiddenDocumentControls(QWidget* panel);
+class FolderListBox;
+class FileListBox;
+
+// The document-list controls of the never-shown panel, named as in the window
+// description.
+struct HiddenDocumentControls {
+  QPushButton* Command8;
+  QPushButton* Command9;
+  QPushButton* Command11;
+  QLineEdit* Text6;  // the selection-count message
+  QLineEdit* Text1;  // the statistics of the last folder search
+  QGroupBox* Frame6;
+  QCheckBox* efile;
+  QCheckBox* wfile;
+  QCheckBox* pfile;
+  FolderListBox* Dir1;
+  FileListBox* File1;
+};
+
+// Creates the document-list controls that nobody sees inside `panel`.
+HiddenDocumentControls buildHiddenDocumentControls(QWidget* panel);
 
 }  // namespace edorix::doclist::ui

@@ -1,30 +1,42 @@
 #pragma once
 
-#include <QObject>
 #include <QWidget>
 
-// Controls keep the names of the window description as objectNames; handlers of
-// every subsystem find the controls they work on by those names.
+// Controls are built from tables. A row gives the control's name from the window
+// description, kept as its objectName so that tests and edorix-scan find it by
+// name, its design caption and its place in twips. Each panel hands back the typed
+// pointers of the controls it built, as Qt's generated Ui classes do, and handlers
+// work through those pointers rather than looking controls up by name.
 namespace edorix::platform::ui {
 
-// The outermost widget above `widget`: the main window for every control and
-// for the windows it owns (Form2, Form3, the about box).
-QWidget* mainWindowOf(const QWidget* widget);
+// One row of a control table.
+struct ControlRow {
+  const char* name;     // the objectName
+  const char* caption;  // UTF-8; null for a control that has none
+  int left;             // place and size in twips, relative to the parent
+  int top;
+  int width;
+  int height;
+};
 
-// The control named `name` below `root`; aborts when it is missing, since every
-// control a handler names is created with the window.
+// Names `widget` after `row`, gives it the caption (the text of a button, label or
+// text box, the title of a group box) and places it. A caption on a kind of
+// control that shows none is a fault of the table: it aborts when the window is
+// built, so the first test that builds the window finds it.
+void setUpControl(QWidget* widget, const ControlRow& row);
+
+// Creates a `T` inside `parent` as `row` describes it.
 template <class T>
-T* control(const QObject* root, const char* name) {
-  T* found = root->findChild<T*>(QString::fromLatin1(name));
-  if (!found) qFatal("control %s is missing", name);
-  return found;
+T* makeControl(QWidget* parent, const ControlRow& row) {
+  auto* widget = new T(parent);
+  setUpControl(widget, row);
+  return widget;
 }
 
-// True while the Chinese interface language is selected (the option button `chi`
-// of the main window). Every message shown in two versions chooses by this.
-bool chineseSelected(const QWidget* anyControl);
-
-// The Chinese or the English text, by the current interface language.
-QString byLanguage(const QWidget* anyControl, const QString& chinese, const QString& english);
+// Moves the top-level `window` so that its frame is centred on the available area
+// of the screen `mainWindow` is on (the primary screen when null). A window not yet
+// shown has no frame yet: the main window's frame, where it has one, stands in for
+// it, as window frames of one application are alike.
+void centreOnScreen(QWidget* window, const QWidget* mainWindow);
 
 }  // namespace edorix::platform::ui

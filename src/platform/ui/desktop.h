@@ -14,7 +14,8 @@ namespace edorix::platform::ui {
 class Desktop {
  public:
   virtual ~Desktop() = default;
-  // Multi-select file-open dialog with one filter entry: `description` and `patterns`.
+  // Multi-select file-open dialog with one filter entry: its type box shows
+  // `description` as it is, and the files shown are those matching `patterns`.
   // Returns the chosen files as full paths in the dialog's order, texts as
   // fileNameText gives them (filenames.h); empty on cancel.
   virtual QStringList chooseFiles(QWidget* owner, const QString& description,

@@ -3,20 +3,37 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include "platform/ui/twips.h"
+#include "doclist/typefilter.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/filenames.h"
 
 namespace edorix::printopts::ui {
 
-void buildOptionPanel(QWidget* panel) {
-  auto* list3 = new QListWidget(panel);
-  list3->setObjectName(QStringLiteral("List3"));
-  platform::ui::placeTwips(list3, 8400, 600, 2000, 2400);
-  auto* list4 = new QListWidget(panel);
-  list4->setObjectName(QStringLiteral("List4"));
-  platform::ui::placeTwips(list4, 10800, 600, 2000, 2400);
-  auto* label1 = new QLabel(QStringLiteral("选择要打印的工作表，不选默认工作表全部打印"), panel);
-  label1->setObjectName(QStringLiteral("Label1"));
-  platform::ui::placeTwips(label1, 8400, 120, 4400, 375);
+using platform::ui::makeControl;
+
+OptionPanelControls buildOptionPanel(QWidget* panel) {
+  return {
+      .List3 = makeControl<QListWidget>(panel, {"List3", nullptr, 8400, 600, 2000, 2400}),
+      .List4 = makeControl<QListWidget>(panel, {"List4", nullptr, 10800, 600, 2000, 2400}),
+      .Label1 = makeControl<QLabel>(
+          panel, {"Label1", "选择要打印的工作表，不选默认工作表全部打印", 8400, 120, 4400, 375}),
+  };
+}
+
+void dedupeWorksheetNames(const OptionPanelControls& panel) {
+  QListWidget* list3 = panel.List3;
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(list3->count()));
+  for (int i = 0; i < list3->count(); ++i)
+    names.push_back(platform::ui::fileNameBytes(list3->item(i)->text()));
+  list3->clear();
+  for (const std::string& name : doclist::dedupeWithMarker(std::move(names)))
+    list3->addItem(platform::ui::fileNameText(name));
+}
+
+void clearWorksheetLists(const OptionPanelControls& panel) {
+  panel.List3->clear();
+  panel.List4->clear();
 }
 
 }  // namespace edorix::printopts::ui

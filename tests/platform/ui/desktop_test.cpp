@@ -1,9 +1,12 @@
-// The desktop's Yes/No question: a real QMessageBox, shown off-screen and answered
-// from inside its own event loop.
+// The desktop's Yes/No question and its file dialog: a real QMessageBox and a real
+// QFileDialog, shown off-screen and answered from inside their own event loops.
 #include "platform/ui/desktop.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -17,6 +20,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace edorix::platform::ui {
 namespace {
 
+using edorix::test::whenFileDialogShown;
 using edorix::test::whenMessageBoxShown;
 
 // What the box showed.
@@ -62,6 +66,29 @@ TEST(QtDesktopQuestion, WithoutATitleCarriesTheApplicationsAndEscapeAnswersNo) {
   });
   EXPECT_FALSE(desktop.question(nullptr, QStringLiteral("Stop?")));
   EXPECT_EQ(title, applicationTitle());
+}
+
+// The type box names the patterns once, in the description's own words; the
+// dialog still shows only the files that match them.
+TEST(QtDesktopChooseFiles, TypeBoxShowsTheDescriptionAsItIsAndTheListFollowsThePatterns) {
+  const QString description = QStringLiteral("（*.xls;*.doc;*.ppt;*.xlsx;*.docx;*.pptx)");
+  const QStringList patterns = {"*.xls", "*.doc", "*.ppt", "*.xlsx", "*.docx", "*.pptx"};
+  QStringList typeBox;
+  QStringList listed;
+  QWidget* parent = nullptr;
+  QWidget owner;
+  whenFileDialogShown([&](QFileDialog* dialog) {
+    parent = dialog->parentWidget();
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+      for (int i = 0; i < types->count(); ++i) typeBox << types->itemText(i);
+    if (auto* files = dialog->findChild<QFileSystemModel*>()) listed = files->nameFilters();
+    dialog->reject();
+  });
+  QtDesktop desktop;
+  EXPECT_TRUE(desktop.chooseFiles(&owner, description, patterns).isEmpty());  // cancelled
+  EXPECT_EQ(parent, &owner);
+  EXPECT_EQ(typeBox, QStringList({description}));
+  EXPECT_EQ(listed, patterns);
 }
 
 }  // namespace
