@@ -124,12 +124,18 @@ class NoDialogs : public edorix::platform::ui::Desktop {
   void openUrl(const QUrl&) override {}
 };
 
+edorix::app::ui::Form1Settings windowSettings(const std::string& workspaceRoot) {
+  edorix::app::ui::Form1Settings settings;
+  settings.workspaceRoot = workspaceRoot;
+  return settings;
+}
+
 // The run as the main window does it: the documents in List2, then the click of
 // Command12, with its twenty pauses per package and the updates of its lists.
 class WindowPass {
  public:
   explicit WindowPass(const std::string& workspaceRoot)
-      : m_form(std::make_unique<NoDialogs>(), {workspaceRoot, {}, {}},
+      : m_form(std::make_unique<NoDialogs>(), windowSettings(workspaceRoot),
                edorix::platform::office::createLibreOfficeAutomation()) {}
 
   std::size_t operator()(const std::vector<std::string>& documents) {

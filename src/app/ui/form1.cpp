@@ -17,9 +17,13 @@
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "platform/paths.h"
+#include "platform/processes.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/timednotice.h"
 #include "platform/ui/twips.h"
+#include "printopts/ui/processcontrolhandler.h"
+#include "printopts/ui/timednoticehandler.h"
 
 namespace edorix::app::ui {
 
@@ -46,6 +50,9 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   setObjectName(QStringLiteral("Form1"));
   if (m_settings.workspaceRoot.empty()) m_settings.workspaceRoot = platform::workspaceRoot();
   if (m_settings.programFolder.empty()) m_settings.programFolder = platform::programFolder();
+  if (!m_settings.timedNotice)
+    m_settings.timedNotice = std::make_shared<platform::ui::QtTimedNotice>();
+  if (!m_settings.processes) m_settings.processes = std::make_shared<platform::ProcProcesses>();
   // Fixed single border: a close box, no minimise or maximise box, no resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -77,6 +84,11 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
       detect::ui::DetectionView{
           .List2 = m_h.List2, .List8 = m_h.List8, .pbv1 = m_h.pbv1, .hidden = m_detectionControls},
       m_settings.workspaceRoot, m_stop.get_token());
+  m_timedNotice = std::make_unique<printopts::ui::TimedNoticeHandler>(
+      printopts::ui::TimedNoticeControls{m_options.Command4, m_options.Timer1, m_documents.Text1},
+      *m_settings.timedNotice, m_settings.noticeTick);
+  m_processControl = std::make_unique<printopts::ui::ProcessControlHandler>(m_options.Command6,
+                                                                            *m_settings.processes);
   wirePanels();
   startUp();
 }
@@ -86,6 +98,8 @@ Form1::~Form1() {
   // automation factory and the language. All go before those do.
   delete m_form2;
   delete m_about;
+  m_processControl.reset();
+  m_timedNotice.reset();
   m_detection.reset();
   m_docList.reset();
 }

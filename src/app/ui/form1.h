@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -15,9 +16,17 @@
 class QGroupBox;
 class QRadioButton;
 
+namespace edorix::platform {
+class Processes;
+}
 namespace edorix::platform::ui {
 class Desktop;
-}
+class TimedNotice;
+}  // namespace edorix::platform::ui
+namespace edorix::printopts::ui {
+class ProcessControlHandler;
+class TimedNoticeHandler;
+}  // namespace edorix::printopts::ui
 namespace edorix::doclist::ui {
 class DocListHandlers;
 }
@@ -36,6 +45,11 @@ struct Form1Settings {
   std::string workspaceRoot;  // the detection workspace; empty: the per-user cache
   std::string programFolder;  // holds the help file; empty: the executable's folder
   Endpoints endpoints;
+  // The notice `Command4` shows and the processes `Command6` looks through; empty: the
+  // real ones (a message box on the screen, this system's processes).
+  std::shared_ptr<platform::ui::TimedNotice> timedNotice;
+  std::shared_ptr<platform::Processes> processes;
+  std::chrono::milliseconds noticeTick{1000};  // one tick of the notice's countdown
 };
 
 // The language controls of the never-shown panel.
@@ -105,6 +119,8 @@ class Form1 : public QMainWindow {
 
   std::unique_ptr<doclist::ui::DocListHandlers> m_docList;
   std::unique_ptr<detect::ui::DetectionHandlers> m_detection;
+  std::unique_ptr<printopts::ui::TimedNoticeHandler> m_timedNotice;
+  std::unique_ptr<printopts::ui::ProcessControlHandler> m_processControl;
   QPointer<FrmAbout> m_about;
   QPointer<detect::ui::Form2> m_form2;
 };

@@ -30,11 +30,12 @@ NoticeButton QtTimedNotice::show(QWidget* owner, const TimedNoticeRequest& reque
     buttons[i] = box.addButton(request.buttonTexts[i], QMessageBox::ActionRole);
   box.setDefaultButton(buttons[0]);
 
-  QTimer timer;
+  QTimer ownTimer;
+  QTimer& timer = request.timer ? *request.timer : ownTimer;
   timer.setTimerType(Qt::PreciseTimer);
   timer.setInterval(request.tick);
   int ticks = 0;
-  QObject::connect(&timer, &QTimer::timeout, &box, [&] {
+  const QMetaObject::Connection countdown = QObject::connect(&timer, &QTimer::timeout, &box, [&] {
     ++ticks;
     if (request.textAfterTick) box.setText(request.textAfterTick(ticks));
     if (ticks >= request.ticks) {
@@ -47,6 +48,7 @@ NoticeButton QtTimedNotice::show(QWidget* owner, const TimedNoticeRequest& reque
   if (request.ticks > 0) timer.start();
   box.exec();
   timer.stop();
+  QObject::disconnect(countdown);  // a timer of the caller's outlives this notice
 
   for (std::size_t i = 0; i < kButtons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return kButtons[i];

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 
+class QTimer;
 class QWidget;
 
 // A notice that counts down in its own text and closes by itself: a message box with
@@ -30,6 +31,10 @@ struct TimedNoticeRequest {
   std::function<QString(int tick)> textAfterTick;
   // The answer when the notice closes itself.
   NoticeButton timeoutAnswer = NoticeButton::Retry;
+  // The timer that drives the countdown (a window's own, which then runs only while the
+  // notice is shown); none: one of the notice's. Its interval becomes `tick`, and it is
+  // stopped when the notice closes.
+  QTimer* timer = nullptr;
 };
 
 class TimedNotice {

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 #include "doclist/typefilter.h"
 #include "platform/ui/controls.h"
@@ -11,12 +13,27 @@ namespace edorix::printopts::ui {
 
 using platform::ui::makeControl;
 
+namespace {
+
+QTimer* makeTimer(QObject* parent, const char* name, int intervalMs) {
+  auto* timer = new QTimer(parent);
+  timer->setObjectName(QString::fromLatin1(name));
+  timer->setInterval(intervalMs);
+  timer->setTimerType(Qt::PreciseTimer);
+  return timer;
+}
+
+}  // namespace
+
 OptionPanelControls buildOptionPanel(QWidget* panel) {
   return {
       .List3 = makeControl<QListWidget>(panel, {"List3", nullptr, 8400, 600, 2000, 2400}),
       .List4 = makeControl<QListWidget>(panel, {"List4", nullptr, 10800, 600, 2000, 2400}),
       .Label1 = makeControl<QLabel>(
           panel, {"Label1", "选择要打印的工作表，不选默认工作表全部打印", 8400, 120, 4400, 375}),
+      .Command4 = makeControl<QPushButton>(panel, {"Command4", "Command4", 5400, 5040, 1215, 375}),
+      .Command6 = makeControl<QPushButton>(panel, {"Command6", "Command6", 6720, 5040, 1215, 375}),
+      .Timer1 = makeTimer(panel, "Timer1", 1000),
   };
 }
 
