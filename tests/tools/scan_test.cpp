@@ -1,5 +1,6 @@
 // edorix-scan as a user runs it: names and documents that hold line breaks, tabs,
-// backslashes or bytes that are not UTF-8 cannot split or forge an output line.
+// backslashes or bytes that are not UTF-8 cannot split or forge an output line; user
+// actions are played on the real window and any control can be printed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -22,9 +23,10 @@ using edorix::test::writeOfficePackage;
 struct ScanRun {
   int status = -1;
   std::string output;
+  std::string errors;  // standard error
 };
 
-// Runs edorix-scan with `args`; standard output captured, standard error dropped.
+// Runs edorix-scan with `args`; standard output and standard error captured.
 ScanRun scan(const std::vector<std::string>& args, const TempDir& dir) {
   std::vector<std::string> all{EDORIX_SCAN};
   all.insert(all.end(), args.begin(), args.end());
@@ -32,11 +34,13 @@ ScanRun scan(const std::vector<std::string>& args, const TempDir& dir) {
   for (auto& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   const std::string outputFile = dir / "stdout.txt";
+  const std::string errorFile = dir / "stderr.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   pid_t pid = 0;
   ScanRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -45,6 +49,7 @@ ScanRun scan(const std::vector<std::string>& args, const TempDir& dir) {
   }
   posix_spawn_file_actions_destroy(&actions);
   run.output = readFile(outputFile);
+  run.errors = readFile(errorFile);
   return run;
 }
 
@@ -85,6 +90,81 @@ TEST(EdorixScan, FieldsEscapeLineBreaksTabsAndBackslashesAndKeepNameBytes) {
     const ScanRun run = scan(args, dir);
     EXPECT_EQ(run.status, 0) << c.args.front();
     EXPECT_EQ(run.output, c.output) << c.args.front();
+  }
+}
+
+TEST(EdorixScan, PlaysActionsInOrderThroughTheHandlersAndDumpsControls) {
+  TempDir dir;
+  const std::string docs = dir / "docs";
+  const std::string more = dir / "more";
+  std::filesystem::create_directories(docs);
+  std::filesystem::create_directories(more);
+  ASSERT_TRUE(writeOfficePackage(docs + "/a.docx", appXml("Microsoft Office Word", "12.0000")));
+  ASSERT_TRUE(writeOfficePackage(docs + "/b.docx", appXml("Microsoft Office Word", "14.0000")));
+  ASSERT_TRUE(writeOfficePackage(more + "/c.xlsx", appXml("Microsoft Excel", "15.0000")));
+
+  const ScanRun run =
+      scan({"--workspace", dir / "workspace", "--files", docs + "/a.docx", docs + "/b.docx",
+            // b moves above a
+            "--act", "select:List2=1", "--act", "click:Command8",
+            // the first chooser is answered, the next ones are cancelled
+            "--act", "click:addfolder", "--act", "click:addfolder", "--act", "select:eng", "--act",
+            "click:addfolder", "--act", "uncheck:wfile", "--act", "text:Text6=one\ttwo", "--act",
+            "select:List2=2", "--act", "wait:10", "--choose-folder", more, "--dump", "List2",
+            "--dump", "List8", "--dump", "wfile", "--dump", "Text6", "--dump", "Form1.eng",
+            "--dump", "addfile", "--dump", "Timer1"},
+           dir);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string a = docs + "/a.docx";
+  const std::string b = docs + "/b.docx";
+  const std::string c = more + "/c.xlsx";
+  EXPECT_EQ(run.output,
+            "M\tEdorix\t请选择目录\n"
+            "M\tEdorix\tPlease select folder\n"
+            "L\t0\t" +
+                b + "\nL\t1\t" + a + "\nL\t2\t" + c +
+                "\n"
+                "R\t0\tMicrosoft Office Word2010\nR\t1\tMicrosoft Office Word2007\n"
+                "R\t2\tMicrosoft Excel2013\n"
+                "C\tone\\ttwo\n"
+                "T\t查找到的文件数：1\\r\\n查找的目录数：0\\r\\n文件大小总共为：\\r\\n0字节\n"
+                "D\tList2\t\t" +
+                c +
+                "\tev\n"
+                "D\tList2\t0\t" +
+                b + "\t-\nD\tList2\t1\t" + a + "\t-\nD\tList2\t2\t" + c +
+                "\ts\n"
+                "D\tList8\t\tMicrosoft Excel2013\tev\n"
+                "D\tList8\t0\tMicrosoft Office Word2010\t-\n"
+                "D\tList8\t1\tMicrosoft Office Word2007\t-\n"
+                "D\tList8\t2\tMicrosoft Excel2013\ts\n"
+                "D\twfile\t\tWord\tev\n"
+                "D\tText6\t\tone\\ttwo\tev\n"
+                "D\tForm1.eng\t\teng\tevc\n"
+                "D\taddfile\t\tAdd files\tev\n"
+                "D\tTimer1\t\t1000\tdh\n");
+}
+
+TEST(EdorixScan, AnUnknownActionOrControlEndsWithStatusTwoAndSaysWhich) {
+  TempDir dir;
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--act", "press:addfile"}, "unknown action \"press\""},
+      {{"--act", "select:List2=first"}, "the index is not a whole number"},
+      {{"--act", "click:addfile=1"}, "takes no =INDEX"},
+      {{"--act", "click:NoSuchButton"}, "no control named \"NoSuchButton\""},
+      {{"--act", "click:Text6"}, "Text6 is a QLineEdit, which cannot be clicked"},
+      {{"--act", "select:List2=0"}, "List2 has no entry 0"},
+      {{"--dump", "Form3.List1"}, "no window named \"Form3\""},
+      {{"--dump", "Form1.NoSuchList"}, "no control named \"NoSuchList\""},
+      {{"--answer", "maybe"}, "--answer takes yes or no"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), {"--workspace", dir / "workspace"});
+    const ScanRun run = scan(all, dir);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("D\t"), std::string::npos) << run.output;
   }
 }
 

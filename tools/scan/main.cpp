@@ -1,15 +1,19 @@
 // edorix-scan: runs the real main window off-screen, hands it paths the way a
-// drop, the file dialog or the folder button would, and prints what the lists
-// hold afterwards.
+// drop, the file dialog or the folder button would, plays user actions on it and
+// prints what the lists and any control hold afterwards.
 //
-//   edorix-scan [--drop | --files | --folder] [--workspace DIR] [--screenshot PNG] PATH...
+//   edorix-scan [--drop | --files | --folder] [--workspace DIR] [--screenshot PNG] [PATH...]
+//               [--act ACTION]... [--dump CONTROL]...
+//               [--choose-folder DIR]... [--choose-files PATH...]... [--answer yes|no]
 //
 // Output, tab-separated, in list order:
 //   L <index> <DocumentList entry>     R <index> <DetectionResults row>
 //   C <text of Text6>                  T <text of Text1>
-// and on standard error "elapsed_ms <number>": the operation alone, from the
-// hand-over of the paths to the end of the detection run. --screenshot saves a
-// picture of the window as it stands afterwards.
+// then the D lines of each --dump (dump.h). Every message box prints an M line
+// (M <title> <text>) when it is shown. Standard error gets "elapsed_ms <number>": the
+// operation alone, from the hand-over of the paths to the end of the detection run.
+// --screenshot saves a picture of the window as it stands afterwards. An unknown
+// option, action or control: a message on standard error and exit status 2.
 //
 // Every field is written with backslash, TAB, CR and LF as \\, \t, \r and \n, so one
 // output line is always one line of the lists, whatever names and documents hold.
@@ -20,47 +24,106 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
+#include "actions.h"
+#include "answers.h"
 #include "app/ui/form1.h"
+#include "controls.h"
 #include "doclist/ui/doclisthandlers.h"
+#include "dump.h"
+#include "output.h"
 #include "platform/office/libreoffice/libreoffice.h"
-#include "platform/ui/desktop.h"
 #include "platform/ui/filenames.h"
 
 namespace {
 
-using edorix::platform::ui::fileNameBytes;
 using edorix::platform::ui::fileNameText;
+using edorix::scan::field;
 
 enum class Mode { Drop, Files, Folder };
 
-// One output field: the text's bytes with backslash, TAB, CR and LF escaped.
-std::string field(const QString& text) {
-  std::string out;
-  for (const char byte : fileNameBytes(text)) {
-    switch (byte) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        out += byte;
+struct Options {
+  Mode mode = Mode::Drop;
+  std::string workspace;
+  std::string screenshot;
+  QStringList paths;
+  std::vector<edorix::scan::Action> actions;
+  QStringList dumps;
+  std::deque<QStringList> fileAnswers;
+  std::deque<QString> folderAnswers;
+  bool answerYes = true;
+};
+
+// The options, or the message that explains why they cannot be used.
+struct ParsedOptions {
+  std::optional<Options> options;
+  std::string error;
+};
+
+ParsedOptions parseOptions(int argc, char** argv) {
+  Options options;
+  auto fail = [](std::string why) { return ParsedOptions{std::nullopt, std::move(why)}; };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--drop") {
+      options.mode = Mode::Drop;
+    } else if (arg == "--files") {
+      options.mode = Mode::Files;
+    } else if (arg == "--folder") {
+      options.mode = Mode::Folder;
+    } else if (arg == "--workspace" || arg == "--screenshot" || arg == "--act" || arg == "--dump" ||
+               arg == "--choose-folder" || arg == "--answer") {
+      if (!hasValue) return fail(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--workspace") {
+        options.workspace = value;
+      } else if (arg == "--screenshot") {
+        options.screenshot = value;
+      } else if (arg == "--act") {
+        edorix::scan::ParsedAction parsed = edorix::scan::parseAction(value);
+        if (!parsed.action) return fail(parsed.error);
+        options.actions.push_back(std::move(*parsed.action));
+      } else if (arg == "--dump") {
+        options.dumps << QString::fromUtf8(value);
+      } else if (arg == "--choose-folder") {
+        options.folderAnswers.push_back(fileNameText(value));
+      } else if (value == "yes" || value == "no") {
+        options.answerYes = value == "yes";
+      } else {
+        return fail("--answer takes yes or no, not \"" + value + "\"");
+      }
+    } else if (arg == "--choose-files") {
+      // One file dialog's answer: the arguments up to the next option.
+      QStringList files;
+      while (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--"))
+        files << fileNameText(argv[++i]);
+      options.fileAnswers.push_back(files);
+    } else if (arg.starts_with("--") || arg == "-h") {
+      return fail(arg == "--help" || arg == "-h" ? std::string() : "unknown option " + arg);
+    } else {
+      options.paths << fileNameText(arg);
     }
   }
-  return out;
+  return {std::move(options), {}};
+}
+
+int usage(const std::string& error) {
+  if (!error.empty()) std::cerr << "edorix-scan: " << error << '\n';
+  std::cerr << "usage: edorix-scan [--drop | --files | --folder] [--workspace DIR] "
+               "[--screenshot PNG] [PATH...]\n"
+               "                   [--act ACTION]... [--dump CONTROL]...\n"
+               "                   [--choose-folder DIR]... [--choose-files PATH...]... "
+               "[--answer yes|no]\n"
+               "ACTION: click:NAME dblclick:NAME=INDEX check:NAME[=INDEX] "
+               "uncheck:NAME[=INDEX]\n"
+               "        select:NAME[=INDEX] text:NAME=VALUE wait:MS"
+               "   (NAME or WINDOW.NAME)\n";
+  return 2;
 }
 
 // Saves a picture of `widget` to the path given by its bytes, in the format its
@@ -78,108 +141,89 @@ bool savePicture(QWidget& widget, const std::string& path) {
   return static_cast<bool>(out.flush());
 }
 
-// Answers the file dialog and the folder chooser with the paths of the command
-// line and every question with Yes; messages and questions go to standard error.
-class ScanDesktop : public edorix::platform::ui::Desktop {
- public:
-  QStringList files;
-  std::deque<QString> folders;
-
-  QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override {
-    return std::exchange(files, {});
-  }
-  QString chooseFolder(QWidget*) override {
-    if (folders.empty()) return {};
-    QString folder = folders.front();
-    folders.pop_front();
-    return folder;
-  }
-  void message(QWidget*, const QString& text, const QString&) override {
-    std::cerr << "message\t" << field(text) << '\n';
-  }
-  bool question(QWidget*, const QString& text, const QString&) override {
-    std::cerr << "question\t" << text.toStdString() << "\tyes\n";
-    return true;
-  }
-  void openUrl(const QUrl&) override {}
-};
-
 void printList(const char* tag, const QListWidget* list) {
   for (int i = 0; i < list->count(); ++i)
     std::cout << tag << '\t' << i << '\t' << field(list->item(i)->text()) << '\n';
 }
 
-int usage() {
-  std::cerr << "usage: edorix-scan [--drop | --files | --folder] [--workspace DIR] "
-               "[--screenshot PNG] PATH...\n";
-  return 2;
+// Hands the paths to the window as the mode says; the answers of its dialogs come
+// before any of the command line's.
+void addPaths(edorix::app::ui::Form1& form, edorix::scan::ScanDesktop& desktop,
+              const Options& options) {
+  switch (options.mode) {
+    case Mode::Drop:
+      form.docList().List2_OLEDragDrop(options.paths);
+      break;
+    case Mode::Files:
+      desktop.fileAnswers.push_front(options.paths);
+      form.findChild<QPushButton*>("addfile")->click();
+      break;
+    case Mode::Folder:
+      for (const QString& folder : options.paths) {
+        desktop.folderAnswers.push_front(folder);
+        form.findChild<QPushButton*>("addfolder")->click();
+      }
+      break;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Mode mode = Mode::Drop;
-  std::string workspace;
-  std::string screenshot;
-  QStringList paths;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--drop")
-      mode = Mode::Drop;
-    else if (arg == "--files")
-      mode = Mode::Files;
-    else if (arg == "--folder")
-      mode = Mode::Folder;
-    else if (arg == "--workspace" && i + 1 < argc)
-      workspace = argv[++i];
-    else if (arg == "--screenshot" && i + 1 < argc)
-      screenshot = argv[++i];
-    else if (arg == "--help" || arg == "-h")
-      return usage();
-    else
-      paths << fileNameText(argv[i]);
-  }
-  if (paths.isEmpty()) return usage();
+  ParsedOptions parsed = parseOptions(argc, argv);
+  if (!parsed.options) return usage(parsed.error);
+  const Options& options = *parsed.options;
 
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  auto desktopOwner = std::make_unique<ScanDesktop>();
-  ScanDesktop& desktop = *desktopOwner;
+  auto desktopOwner = std::make_unique<edorix::scan::ScanDesktop>(std::cout, options.answerYes);
+  edorix::scan::ScanDesktop& desktop = *desktopOwner;
+  desktop.fileAnswers = options.fileAnswers;
+  desktop.folderAnswers = options.folderAnswers;
+  auto notice = std::make_shared<edorix::scan::ScanTimedNotice>(std::cout);
+  edorix::scan::StrayDialogGuard guard(std::cout, *notice);
+  app.installEventFilter(&guard);
+
   edorix::app::ui::Form1Settings settings;
-  settings.workspaceRoot = workspace;
+  settings.workspaceRoot = options.workspace;
+  settings.timedNotice = notice;
   edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
                               edorix::platform::office::createLibreOfficeAutomation());
-  auto* text6 = form.findChild<QLineEdit*>("Text6");
-  auto* text1 = form.findChild<QLineEdit*>("Text1");
 
   const auto start = std::chrono::steady_clock::now();
-  switch (mode) {
-    case Mode::Drop:
-      form.docList().List2_OLEDragDrop(paths);
-      break;
-    case Mode::Files:
-      desktop.files = paths;
-      form.findChild<QPushButton*>("addfile")->click();
-      break;
-    case Mode::Folder:
-      for (const QString& folder : paths) {
-        desktop.folders.push_back(folder);
-        form.findChild<QPushButton*>("addfolder")->click();
-      }
-      break;
-  }
+  if (!options.paths.isEmpty()) addPaths(form, desktop, options);
   const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  edorix::scan::ActionPlayer player(&form, std::cerr);
+  for (const edorix::scan::Action& action : options.actions) {
+    if (const std::string error = player.play(action); !error.empty()) {
+      std::cerr << "edorix-scan: " << error << '\n';
+      return 2;
+    }
+  }
+  std::vector<QObject*> dumped;
+  for (const QString& name : options.dumps) {
+    const edorix::scan::FoundControl found = edorix::scan::findControl(&form, name);
+    if (!found.control) {
+      std::cerr << "edorix-scan: --dump " << name.toStdString() << ": " << found.error << '\n';
+      return 2;
+    }
+    dumped.push_back(found.control);
+  }
 
   printList("L", form.findChild<QListWidget*>("List2"));
   printList("R", form.findChild<QListWidget*>("List8"));
-  std::cout << "C\t" << field(text6->text()) << '\n';
-  std::cout << "T\t" << field(text1->text()) << std::endl;
-  if (!screenshot.empty()) {
+  std::cout << "C\t" << field(form.findChild<QLineEdit*>("Text6")->text()) << '\n';
+  std::cout << "T\t" << field(form.findChild<QLineEdit*>("Text1")->text()) << std::endl;
+  for (std::size_t i = 0; i < dumped.size(); ++i)
+    edorix::scan::dumpControl(std::cout, options.dumps[static_cast<qsizetype>(i)], dumped[i]);
+  if (!options.screenshot.empty()) {
     form.showCentred();
     QApplication::processEvents();
-    if (!savePicture(form, screenshot)) std::cerr << "screenshot not saved\n";
+    if (!savePicture(form, options.screenshot)) std::cerr << "screenshot not saved\n";
   }
-  std::cerr << "elapsed_ms\t"
-            << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
+  if (!options.paths.isEmpty())
+    std::cerr << "elapsed_ms\t"
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << '\n';
   return 0;
 }
