@@ -12,8 +12,8 @@
 //     ones, no more file bytes than UnzipResult::bytesWritten, no more files than
 //     filesWritten, and bytes plus entryCost per file and folder within the
 //     expansion bound of the limits passed;
-//   - the status, the counts and the files are what package_model.h predicts
-//     wherever its prediction is certain;
+//   - the status, the member it stops at, the counts and the files are what
+//     package_model.h predicts wherever its prediction is certain;
 //   - RemoveDir empties the destination.
 #pragma once
 
@@ -259,13 +259,19 @@ inline void checkPrediction(const edorix::detect::UnzipResult& result, const Pre
                             const Disk& disk) {
   using edorix::detect::UnzipStatus;
   if (!p.status) return;
+  const std::string seen =
+      std::string(statusName(result.status)) + " (" + result.description() + ")";
   if (result.status != *p.status)
-    fail(std::string("status ") + statusName(result.status) + " (" + result.description() +
-         "), predicted " + statusName(*p.status));
-  if (*p.status != UnzipStatus::Ok) return;
+    fail("status " + seen + ", predicted " + statusName(*p.status) + " at " + p.member);
   if (result.filesWritten != p.filesWritten || result.bytesWritten != p.bytesWritten ||
       result.membersSkipped != p.membersSkipped)
-    fail("counts differ from the package: " + result.description());
+    fail("counts differ from the package: " + seen + ", predicted " +
+         std::to_string(p.filesWritten) + " files, " + std::to_string(p.bytesWritten) + " bytes, " +
+         std::to_string(p.membersSkipped) + " skipped");
+  if (*p.status != UnzipStatus::Ok && *p.status != UnzipStatus::NotAPackage &&
+      result.member != p.member)
+    fail("stopped at the wrong member: " + seen + ", predicted " + p.member);
+  if (*p.status != UnzipStatus::Ok) return;
   for (const auto& [path, size] : p.files) {
     const auto found = disk.sizes.find(path);
     if (found == disk.sizes.end() || found->second != size) fail("member " + path + " missing");

@@ -3,9 +3,8 @@
 // name rule and the expansion bound (floorBytes + ratio × package size, entryCost
 // per file and folder created), and follows the package as far as the outcome is
 // certain. Names the rule leaves open (a "." or empty component, a backslash, a
-// colon, a NUL, a component too long for a file name), a member that clashes
-// with a file, folder or planted link already there, and damaged data end the
-// prediction without a verdict.
+// colon, a NUL, a component too long for a file name), a folder entry where a file
+// or link is, and damaged data end the prediction without a verdict.
 #pragma once
 
 #include <minizip/unzip.h>
@@ -74,10 +73,12 @@ inline MemberName classifyName(std::string_view name, std::size_t storedLength) 
   return out;
 }
 
-// The verdict: the status the extraction must end with, when certain, and for a
-// package unpacked completely what must be on disk afterwards.
+// The verdict: the status the extraction must end with, when certain, the member
+// it stops at, the counts it reports, and for a package unpacked completely what
+// must be on disk afterwards.
 struct Prediction {
   std::optional<edorix::detect::UnzipStatus> status;
+  std::string member;                          // where it stops, unless Ok
   std::map<std::string, std::uint64_t> files;  // relative path -> size of its last member
   std::set<std::string> folders;
   int filesWritten = 0;  // files created, a name listed twice counting twice
@@ -85,9 +86,72 @@ struct Prediction {
   std::uint64_t bytesWritten = 0;
 };
 
+// The state of a prediction between members.
+struct ModelState {
+  std::set<std::string> links;  // planted links still in place at the top level
+  std::uint64_t entryCost = 0;
+  std::uint64_t bound = 0;
+  std::uint64_t cost = 0;
+  // Charges one more entry or some bytes; false once past the bound.
+  bool charge(std::uint64_t amount) {
+    cost += amount;
+    return cost <= bound;
+  }
+};
+
+// What one member does to the prediction.
+enum class Step { Next, Stop, NoVerdict };
+
+// Follows the member with a Plain name that `zip` is positioned on, in the order
+// the extraction takes: its folders (each new one charged), then for a file its
+// data (opened, charged as an entry, created, copied in 2048-byte chunks).
+inline Step plainMember(unzFile zip, const unz_file_info64& info, const MemberName& name,
+                        ModelState& state, Prediction& p) {
+  using edorix::detect::UnzipStatus;
+  const auto stop = [&](UnzipStatus status) {
+    p.status = status;
+    return Step::Stop;
+  };
+  const bool folderEntry = name.folderName || (info.external_fa & 0x10) != 0;
+  // A folder entry without the trailing "/" is read differently by different
+  // tools: no verdict.
+  if (folderEntry && !name.folderName) return Step::NoVerdict;
+  const std::size_t folderDepth = name.components.size() - (folderEntry ? 0 : 1);
+  std::string path;
+  for (std::size_t i = 0; i < folderDepth; ++i) {
+    path += (i ? "/" : "") + name.components[i];
+    // A file or link where a folder should be stops a file member; nothing is said
+    // about a folder entry there.
+    if (p.files.count(path) > 0 || (i == 0 && state.links.count(path) > 0))
+      return folderEntry ? Step::NoVerdict : stop(UnzipStatus::OutputFailed);
+    if (p.folders.insert(path).second && !state.charge(state.entryCost))
+      return stop(UnzipStatus::ExpansionBound);
+  }
+  if (folderEntry) return Step::Next;
+  path += (folderDepth ? "/" : "") + name.components.back();
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return Step::NoVerdict;
+  if (!state.charge(state.entryCost)) return stop(UnzipStatus::ExpansionBound);
+  if (p.folders.count(path) > 0) return stop(UnzipStatus::OutputFailed);
+  if (folderDepth == 0) state.links.erase(path);  // replaced, never written through
+  ++p.filesWritten;
+  std::array<char, 2048> chunk{};  // the documented size of the extraction's reads
+  std::uint64_t size = 0;
+  int n = 0;
+  while ((n = unzReadCurrentFile(zip, chunk.data(), chunk.size())) > 0) {
+    if (!state.charge(static_cast<std::uint64_t>(n))) return stop(UnzipStatus::ExpansionBound);
+    size += static_cast<std::uint64_t>(n);
+    p.bytesWritten += static_cast<std::uint64_t>(n);
+  }
+  // Damaged data or a failed CRC: how far extraction goes on is not the model's
+  // business.
+  if (n < 0 || unzCloseCurrentFile(zip) != UNZ_OK) return Step::NoVerdict;
+  p.files[path] = size;
+  return Step::Next;
+}
+
 // Follows `package` member by member. `links` are the names planted in the
-// destination (links, each replaced by a file member of that name); `bound` is
-// the expansion bound. Reads at most one chunk past the bound.
+// destination (each replaced by a file member of that name); `bound` is the
+// expansion bound. Reads at most one chunk past the bound.
 inline Prediction predict(const std::string& package, std::set<std::string> links,
                           std::uint64_t entryCost, std::uint64_t bound) {
   using edorix::detect::UnzipStatus;
@@ -97,13 +161,7 @@ inline Prediction predict(const std::string& package, std::set<std::string> link
     p.status = UnzipStatus::NotAPackage;
     return p;
   }
-  std::uint64_t cost = 0;
-  // Charges one more entry or some bytes; false once past the bound.
-  const auto charge = [&](std::uint64_t amount) {
-    cost += amount;
-    return cost <= bound;
-  };
-  std::array<char, 2048> chunk{};  // the documented size of the extraction's reads
+  ModelState state{std::move(links), entryCost, bound};
   for (;;) {
     unz_file_info64 info{};
     std::array<char, 1024> raw{};
@@ -111,60 +169,17 @@ inline Prediction predict(const std::string& package, std::set<std::string> link
         UNZ_OK)
       break;
     const std::size_t stored = static_cast<std::size_t>(info.size_filename);
-    const MemberName name = classifyName(
-        std::string_view(raw.data(), std::min<std::size_t>(stored, raw.size())), stored);
+    p.member.assign(raw.data(), std::min<std::size_t>(stored, raw.size()));
+    const MemberName name = classifyName(p.member, stored);
     if (name.kind == NameKind::Unclear) break;
-    if (name.kind == NameKind::Plain) {
-      const bool folderEntry = name.folderName || (info.external_fa & 0x10) != 0;
-      // A folder entry without the trailing "/" is read differently by different
-      // tools: no verdict.
-      if (folderEntry && !name.folderName) break;
-      const std::size_t folderDepth = name.components.size() - (folderEntry ? 0 : 1);
-      std::string path;
-      bool clash = false;
-      bool over = false;
-      for (std::size_t i = 0; i < folderDepth && !clash && !over; ++i) {
-        path += (i ? "/" : "") + name.components[i];
-        clash = p.files.count(path) > 0 || (i == 0 && links.count(path) > 0);
-        if (!clash && p.folders.insert(path).second) over = !charge(entryCost);
-      }
-      if (clash) break;
-      if (over) {
-        p.status = UnzipStatus::ExpansionBound;
-        break;
-      }
-      if (!folderEntry) {
-        path += (folderDepth ? "/" : "") + name.components.back();
-        if (p.folders.count(path) > 0) break;
-        if (unzOpenCurrentFile(zip) != UNZ_OK) break;
-        if (!charge(entryCost)) {
-          p.status = UnzipStatus::ExpansionBound;
-          break;
-        }
-        if (folderDepth == 0) links.erase(path);  // replaced, never written through
-        ++p.filesWritten;
-        std::uint64_t size = 0;
-        int n = 0;
-        while ((n = unzReadCurrentFile(zip, chunk.data(), chunk.size())) > 0) {
-          if (!charge(static_cast<std::uint64_t>(n))) break;
-          size += static_cast<std::uint64_t>(n);
-        }
-        if (n > 0) {
-          p.status = UnzipStatus::ExpansionBound;
-          break;
-        }
-        // Damaged data or a failed CRC: how far extraction goes on is not the
-        // model's business.
-        if (n < 0 || unzCloseCurrentFile(zip) != UNZ_OK) break;
-        p.files[path] = size;
-        p.bytesWritten += size;
-      }
-    } else {
-      ++p.membersSkipped;
-    }
+    if (name.kind == NameKind::Refused) ++p.membersSkipped;
+    const Step step =
+        name.kind == NameKind::Plain ? plainMember(zip, info, name, state, p) : Step::Next;
+    if (step != Step::Next) break;
     const int next = unzGoToNextFile(zip);
     if (next == UNZ_END_OF_LIST_OF_FILE) {
       p.status = UnzipStatus::Ok;
+      p.member.clear();
       break;
     }
     if (next != UNZ_OK) break;
