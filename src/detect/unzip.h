@@ -51,12 +51,12 @@ struct UnzipLimits {
 // 2048-byte chunks through one buffer. A member whose name would leave the
 // destination (a ".." component, an absolute name, a drive such as "C:") or does
 // not fit the 260-byte name buffer is skipped and extraction goes on; folder
-// entries (MS-DOS attribute 0x10) create their folder and no file. Nothing below
-// the destination, nor the destination itself or the package, is opened through a
-// link: files are created new, and a link where a folder should be stops
-// extraction. A file that is not a zip package creates nothing. Data that cannot
-// be read, a file that cannot be created, or the expansion bound stop extraction
-// at that member; a member whose CRC does not match is written and counted, and
+// entries (MS-DOS attribute 0x10, or a name ending in "/") create the folders their
+// name leads to and no file. Nothing below the destination, nor the destination
+// itself or the package, is opened through a link: files are created new, and a
+// link where a file's folder should be stops extraction. A file that is not a zip package creates
+// nothing. Data that cannot be read, a file that cannot be created, or the expansion bound stop
+// extraction at that member; a member whose CRC does not match is written and counted, and
 // extraction goes on. The bound counts the package at the smaller of its apparent
 // and its allocated size.
 UnzipResult UnzipToFolder(const std::string& destination, const std::string& package,
