@@ -28,6 +28,7 @@
 
 #include "app/ui/form1.h"
 #include "doclist/ui/doclisthandlers.h"
+#include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filenames.h"
@@ -88,7 +89,7 @@ class ScanDesktop : public edorix::platform::ui::Desktop {
   QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override {
     return std::exchange(files, {});
   }
-  QString chooseFolder(QWidget*) override {
+  QString chooseFolder(QWidget*, const QString&) override {
     if (folders.empty()) return {};
     QString folder = folders.front();
     folders.pop_front();
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
   edorix::app::ui::Form1Settings settings;
   settings.workspaceRoot = workspace;
   edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
-                              edorix::platform::office::createLibreOfficeAutomation());
+                              edorix::platform::office::createLibreOfficeAutomation(),
+                              std::make_unique<edorix::platform::CupsPrinters>());
   auto* text6 = form.findChild<QLineEdit*>("Text6");
   auto* text1 = form.findChild<QLineEdit*>("Text1");
 
