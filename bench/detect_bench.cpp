@@ -37,6 +37,7 @@
 #include "app/ui/form1.h"
 #include "detect/classify.h"
 #include "detect/detect_package.h"
+#include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/paths.h"
 #include "platform/ui/desktop.h"
@@ -118,7 +119,7 @@ std::size_t detectionPass(const TempWorkspace& ws, const std::vector<std::string
 class NoDialogs : public edorix::platform::ui::Desktop {
  public:
   QStringList chooseFiles(QWidget*, const QString&, const QStringList&) override { return {}; }
-  QString chooseFolder(QWidget*) override { return {}; }
+  QString chooseFolder(QWidget*, const QString&) override { return {}; }
   void message(QWidget*, const QString&, const QString&) override {}
   bool question(QWidget*, const QString&, const QString&) override { return true; }
   void openUrl(const QUrl&) override {}
@@ -136,7 +137,8 @@ class WindowPass {
  public:
   explicit WindowPass(const std::string& workspaceRoot)
       : m_form(std::make_unique<NoDialogs>(), windowSettings(workspaceRoot),
-               edorix::platform::office::createLibreOfficeAutomation()) {}
+               edorix::platform::office::createLibreOfficeAutomation(),
+               std::make_unique<edorix::platform::CupsPrinters>()) {}
 
   std::size_t operator()(const std::vector<std::string>& documents) {
     QStringList entries;

@@ -1,5 +1,8 @@
 #include "platform/paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -13,6 +16,16 @@ std::string cacheRoot() {
 }
 
 std::string workspaceRoot() { return cacheRoot() + "/Tarnwellsoft/edorixtemp"; }
+
+std::string paginorFolder() {
+  std::string home;
+  if (const char* given = std::getenv("HOME"); given && *given == '/') {
+    home = given;
+  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+    home = user->pw_dir;
+  }
+  return joinPath(home.empty() ? "/" : home, "paginor/");
+}
 
 std::string programFolder() {
   std::error_code ec;

@@ -12,6 +12,10 @@ std::string cacheRoot();
 // The root that holds the detection workspace: <cacheRoot>/Tarnwellsoft/edorixtemp.
 std::string workspaceRoot();
 
+// The user's folder of merged PDFs, ~/paginor/: absolute, ending in "/". The home
+// folder is $HOME, or the user database's when that is unset.
+std::string paginorFolder();
+
 // The folder of the running executable, without a trailing separator; empty when
 // it cannot be read.
 std::string programFolder();

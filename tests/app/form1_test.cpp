@@ -14,6 +14,7 @@
 
 #include "detect/ui/detectionhandlers.h"
 #include "doclist/ui/doclisthandlers.h"
+#include "printopts/ui/form5.h"
 #include "support/form_fixture.h"
 
 namespace edorix::test {
@@ -150,21 +151,25 @@ TEST(Form1ShutDown, HandlersGoBeforeTheServicesTheyHold) {
   QPointer<QObject> docList;
   QPointer<QObject> detection;
   QPointer<QWidget> about;
+  QPointer<QWidget> form5;
   int servicesEndedWithHandlersAlive = 0;
   int servicesEnded = 0;
   const auto atEnd = [&] {
     ++servicesEnded;
-    if (docList || detection || about) ++servicesEndedWithHandlersAlive;
+    if (docList || detection || about || form5) ++servicesEndedWithHandlersAlive;
   };
   app::ui::Form1Settings settings;
   settings.workspaceRoot = temp / "workspace";
+  settings.paginorFolder = temp / "paginor/";
   auto form = std::make_unique<app::ui::Form1>(std::make_unique<WatchedDesktop>(atEnd), settings,
-                                               std::make_unique<WatchedOffice>(atEnd));
+                                               std::make_unique<WatchedOffice>(atEnd),
+                                               std::make_unique<FakePrinters>());
   docList = &form->docList();
   detection = &form->detection();
   form->findChild<QAction*>("aaa")->trigger();  // an open about box reads the language
   about = form->findChild<QWidget*>("frmAbout");
   ASSERT_TRUE(about);
+  form5 = &form->form5();  // the merged-file dialog holds the desktop
   form.reset();
   EXPECT_EQ(servicesEnded, 2);
   EXPECT_EQ(servicesEndedWithHandlersAlive, 0);

@@ -54,16 +54,10 @@ TEST_F(LanguageTest, ChiAgainKeepsEnglishCaptionsButAnAboutBoxOpenedInEnglishIsE
 
 // Every row of the English caption table reaches a control that shows it, so no
 // caption is lost to a renamed or forgotten control. The rows listed here wait for
-// windows and panels still to be built (the print options, the conversion progress
-// window); a row that finds its control must leave this list.
+// windows still to be built (the conversion progress window); a row that finds its
+// control must leave this list.
 TEST_F(LanguageTest, EveryCaptionRowFindsItsControl) {
-  const std::set<std::string> awaited = {
-      "Form1.sstab1",    "Form1.Frame10",  "Form1.notallselect", "Form1.allselect", "Form1.Frame7",
-      "Form1.Frame5",    "Form1.allsheet", "Form1.partsheet",    "Form1.Frame8",    "Form1.cpdf",
-      "Form1.plot",      "Form1.Check2",   "Form1.Check4",       "Form1.Label2",    "Form1.Label3",
-      "Form1.Frame3",    "Form1.Frame4",   "Form1.hecheng",      "Form1.cadmulu",   "Form1.onemulu",
-      "Form1.Command10", "Form1.Command2", "Form1.Frame13",      "Form1.Option1",   "Form1.Option2",
-      "Form1.Option3",   "Form3.Command2", "Form3.Command3",     "Form3.Command4"};
+  const std::set<std::string> awaited = {"Form3.Command2", "Form3.Command3", "Form3.Command4"};
   find<QAction>("aaa")->trigger();
   QWidget* about = form->findChild<QWidget*>("frmAbout");
   ASSERT_NE(about, nullptr);

@@ -18,6 +18,7 @@
 
 #include "app/ui/form1.h"
 #include "support/fake_office.h"
+#include "support/fake_printers.h"
 #include "support/fake_processes.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
@@ -112,6 +113,7 @@ app::ui::Form1Settings settingsWith(const test::TempDir& dir,
   app::ui::Form1Settings settings;
   settings.workspaceRoot = dir / "workspace";
   settings.programFolder = dir / "program";
+  settings.paginorFolder = dir / "paginor/";
   settings.processes = std::move(processes);
   return settings;
 }
@@ -144,7 +146,8 @@ TEST(Command6, EndsEveryProcessOfTheCompanionProgramAndNoOther) {
     test::TempDir dir;
     auto processes = std::make_shared<OwnChildren>();
     app::ui::Form1 form(std::make_unique<test::ScriptedDesktop>(), settingsWith(dir, processes),
-                        std::make_unique<test::FakeOffice>());
+                        std::make_unique<test::FakeOffice>(),
+                        std::make_unique<test::FakePrinters>());
     std::vector<std::unique_ptr<Child>> children;
     for (const Started& s : c.started) {
       const std::string program = sleepCopy(dir, s.name);

@@ -14,6 +14,7 @@
 
 #include "app/ui/form1.h"
 #include "support/fake_office.h"
+#include "support/fake_printers.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
@@ -91,9 +92,11 @@ class TimedNoticeTest : public ::testing::Test {
     app::ui::Form1Settings settings;
     settings.workspaceRoot = m_temp / "workspace";
     settings.programFolder = m_temp / "program";
+    settings.paginorFolder = m_temp / "paginor/";
     settings.noticeTick = kTick;
     form = std::make_unique<app::ui::Form1>(std::make_unique<test::ScriptedDesktop>(), settings,
-                                            std::make_unique<test::FakeOffice>());
+                                            std::make_unique<test::FakeOffice>(),
+                                            std::make_unique<test::FakePrinters>());
     Command4 = form->findChild<QPushButton*>(QStringLiteral("Command4"));
     Timer1 = form->findChild<QTimer*>(QStringLiteral("Timer1"));
     Text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));

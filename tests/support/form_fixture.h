@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
-#include <QMenuBar>
 #include <QListWidget>
+#include <QMenuBar>
 #include <stdexcept>
 #include <string>
 
 #include "app/ui/form1.h"
 #include "support/fake_office.h"
+#include "support/fake_printers.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
 
@@ -20,19 +21,32 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace edorix::test {
 
-// A main window with scripted dialogs and its workspace in a temporary folder.
+// A main window with scripted dialogs, no printers, and its workspace and its
+// folder of merged PDFs in a temporary folder.
 class FormTest : public ::testing::Test {
  protected:
-  FormTest() {
+  FormTest() { build({}); }
+
+  // Builds the main window afresh, as the program starts, with `printers`
+  // installed in the order given.
+  void build(std::vector<std::string> printers) {
+    form.reset();
     auto desktop = std::make_unique<ScriptedDesktop>();
     m_desktop = desktop.get();
     auto office = std::make_unique<FakeOffice>();
     m_office = office.get();
+    auto fakePrinters = std::make_unique<FakePrinters>(std::move(printers));
+    m_printers = fakePrinters.get();
     app::ui::Form1Settings settings;
     settings.workspaceRoot = m_temp / "workspace";
     settings.programFolder = m_temp / "program";
-    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings, std::move(office));
+    settings.paginorFolder = paginorFolder();
+    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings, std::move(office),
+                                            std::move(fakePrinters));
   }
+
+  // The window's folder of merged PDFs, ending in "/".
+  std::string paginorFolder() const { return m_temp / "paginor/"; }
 
   // The control of that name and type; a missing one fails the test (the
   // exception ends it) instead of crashing the whole test program.
@@ -46,6 +60,7 @@ class FormTest : public ::testing::Test {
   void click(const char* name) const { find<QAbstractButton>(name)->click(); }
   ScriptedDesktop& desktop() const { return *m_desktop; }
   FakeOffice& office() const { return *m_office; }
+  FakePrinters& printers() const { return *m_printers; }
 
   // The captions of the menu bar's visible entries, left to right.
   QStringList visibleMenuTexts() const {
@@ -68,6 +83,7 @@ class FormTest : public ::testing::Test {
  private:
   ScriptedDesktop* m_desktop = nullptr;
   FakeOffice* m_office = nullptr;
+  FakePrinters* m_printers = nullptr;
 };
 
 }  // namespace edorix::test

@@ -1,5 +1,6 @@
 #include "support/office_processes.h"
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,10 +12,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace edorix::test {
+
+namespace {
+
+// The command line of a process; empty once it has gone, also while it is read
+// (a stream would throw there).
+std::string commandLineOf(const std::filesystem::path& file) {
+  std::string text;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
 
 std::vector<pid_t> processesMentioning(const std::string& text) {
   std::vector<pid_t> found;
@@ -22,9 +37,7 @@ std::vector<pid_t> processesMentioning(const std::string& text) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    const std::string cmdline = commandLineOf(entry.path() / "cmdline");
     // A zombie has an empty command line: it no longer counts as a process left behind.
     if (cmdline.find(text) != std::string::npos) found.push_back(std::stoi(name));
   }
@@ -42,8 +55,7 @@ int signalProcessesMentioning(const std::string& text, int signal) {
 long unreadBytesSentTo(pid_t office) {
   // The office listens on the pipe named in its --accept=pipe,name=... argument, a socket
   // the UNO runtime places at /tmp/OSL_PIPE_<uid>_<name>.
-  std::ifstream in("/proc/" + std::to_string(office) + "/cmdline", std::ios::binary);
-  const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cmdline = commandLineOf("/proc/" + std::to_string(office) + "/cmdline");
   const std::string marker = "--accept=pipe,name=";
   const auto at = cmdline.find(marker);
   if (at == std::string::npos) return -1;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/desktop.h"
@@ -25,7 +26,11 @@ class ScriptedDesktop : public platform::ui::Desktop {
     lastPatterns = patterns;
     return std::exchange(m_nextFiles, {});
   }
-  QString chooseFolder(QWidget*) override { return std::exchange(m_nextFolder, {}); }
+  QString chooseFolder(QWidget*, const QString& title) override {
+    folderTitles << title;
+    if (whenFolderChooserOpens) whenFolderChooserOpens();
+    return std::exchange(m_nextFolder, {});
+  }
   void message(QWidget*, const QString& text, const QString&) override { messages << text; }
   bool question(QWidget*, const QString& text, const QString& title) override {
     questions << text;
@@ -36,6 +41,8 @@ class ScriptedDesktop : public platform::ui::Desktop {
 
   QString lastDescription;
   QStringList lastPatterns;
+  QStringList folderTitles;                      // the title of every folder chooser, in order
+  std::function<void()> whenFolderChooserOpens;  // runs as a folder chooser opens
   QStringList messages;
   QStringList questions;
   QStringList questionTitles;  // as passed: empty for the application's title

@@ -20,7 +20,7 @@ QStringList ScanDesktop::chooseFiles(QWidget*, const QString&, const QStringList
   return files;
 }
 
-QString ScanDesktop::chooseFolder(QWidget*) {
+QString ScanDesktop::chooseFolder(QWidget*, const QString&) {
   if (folderAnswers.empty()) return {};
   QString folder = std::move(folderAnswers.front());
   folderAnswers.pop_front();

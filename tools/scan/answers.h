@@ -25,7 +25,7 @@ class ScanDesktop final : public platform::ui::Desktop {
 
   QStringList chooseFiles(QWidget* owner, const QString& description,
                           const QStringList& patterns) override;
-  QString chooseFolder(QWidget* owner) override;
+  QString chooseFolder(QWidget* owner, const QString& title) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
   bool question(QWidget* owner, const QString& text, const QString& title) override;
   void openUrl(const QUrl& url) override;

@@ -36,6 +36,7 @@
 #include "doclist/ui/doclisthandlers.h"
 #include "dump.h"
 #include "output.h"
+#include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/filenames.h"
 
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
   settings.workspaceRoot = options.workspace;
   settings.timedNotice = notice;
   edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
-                              edorix::platform::office::createLibreOfficeAutomation());
+                              edorix::platform::office::createLibreOfficeAutomation(),
+                              std::make_unique<edorix::platform::CupsPrinters>());
 
   const auto start = std::chrono::steady_clock::now();
   if (!options.paths.isEmpty()) addPaths(form, desktop, options);

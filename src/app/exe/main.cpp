@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "app/ui/form1.h"
+#include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
 
   edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
-                              edorix::platform::office::createLibreOfficeAutomation());
+                              edorix::platform::office::createLibreOfficeAutomation(),
+                              std::make_unique<edorix::platform::CupsPrinters>());
   form.showCentred();
   return QApplication::exec();
 }

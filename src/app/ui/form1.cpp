@@ -7,23 +7,34 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include "app/ui/frmabout.h"
 #include "app/ui/language.h"
+#include "convert/autosave.h"
 #include "detect/ui/detectionhandlers.h"
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
+#include "doclist/ui/folderlists.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/filenames.h"
 #include "platform/ui/timednotice.h"
 #include "platform/ui/twips.h"
+#include "printopts/ui/form5.h"
+#include "printopts/ui/outputmodes.h"
+#include "printopts/ui/pickfolder.h"
+#include "printopts/ui/printerpanel.h"
 #include "printopts/ui/processcontrolhandler.h"
 #include "printopts/ui/timednoticehandler.h"
+#include "printopts/ui/worksheethandlers.h"
 
 namespace edorix::app::ui {
 
@@ -43,9 +54,11 @@ LanguageControls buildLanguageControls(QWidget* panel) {
 }  // namespace
 
 Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
-             std::unique_ptr<platform::office::AutomationFactory> automation)
+             std::unique_ptr<platform::office::AutomationFactory> automation,
+             std::unique_ptr<platform::Printers> printers)
     : m_desktop(std::move(desktop)),
       m_automation(std::move(automation)),
+      m_printers(std::move(printers)),
       m_settings(std::move(settings)) {
   setObjectName(QStringLiteral("Form1"));
   if (m_settings.workspaceRoot.empty()) m_settings.workspaceRoot = platform::workspaceRoot();
@@ -53,6 +66,7 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   if (!m_settings.timedNotice)
     m_settings.timedNotice = std::make_shared<platform::ui::QtTimedNotice>();
   if (!m_settings.processes) m_settings.processes = std::make_shared<platform::ProcProcesses>();
+  if (m_settings.paginorFolder.empty()) m_settings.paginorFolder = platform::paginorFolder();
   // Fixed single border: a close box, no minimise or maximise box, no resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -73,7 +87,7 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   m_options = printopts::ui::buildOptionPanel(m_hiddenPanel);
   m_languageControls = buildLanguageControls(m_hiddenPanel);
   m_language = std::make_unique<ChiLanguage>(m_languageControls.chi);
-  connect(m_languageControls.eng, &QRadioButton::clicked, this, &Form1::eng_Click);
+  platform::ui::onOptionClick(m_languageControls.eng, this, [this] { eng_Click(); });
 
   buildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -89,6 +103,20 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
       *m_settings.timedNotice, m_settings.noticeTick);
   m_processControl = std::make_unique<printopts::ui::ProcessControlHandler>(m_options.Command6,
                                                                             *m_settings.processes);
+
+  // The print options: the chosen PDF folder, the merged-file dialog (loaded now
+  // and kept for the whole run) and the handlers of the panel.
+  m_pdfFolder = std::make_unique<printopts::ui::ChosenPdfFolder>(*m_desktop);
+  m_form5 = new printopts::ui::Form5(this, platform::ui::fileNameText(m_settings.paginorFolder),
+                                     *m_pdfFolder, *m_desktop);
+  m_worksheets = std::make_unique<printopts::ui::WorksheetHandlers>(
+      m_options.worksheets, m_h.List2, m_options.Command2, *m_desktop, *m_automation, *m_language);
+  m_printerHandlers = std::make_unique<printopts::ui::PrinterHandlers>(
+      m_options.printers, m_options.output, m_options.Command10, *m_language,
+      m_settings.pdfPrinter);
+  m_outputModes = std::make_unique<printopts::ui::OutputModeHandlers>(
+      m_options.output, m_options.printers.cpdf, *m_form5, *m_pdfFolder, *m_desktop, *m_language,
+      convert::autosaveFolder(m_settings.paginorFolder));
   wirePanels();
   startUp();
 }
@@ -96,6 +124,10 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
 Form1::~Form1() {
   // The secondary windows read the language; the handlers hold the desktop, the
   // automation factory and the language. All go before those do.
+  m_outputModes.reset();
+  m_printerHandlers.reset();
+  m_worksheets.reset();
+  delete m_form5;
   delete m_form2;
   delete m_about;
   m_processControl.reset();
@@ -145,21 +177,53 @@ void Form1::buildMenus() {
 }
 
 void Form1::startUp() {
+  // Every selection below runs the control's click behaviour, as the user's would.
+  const printopts::ui::OptionPanelControls& o = m_options;
   // 1. Chinese first, so every text set below is the Chinese one.
   m_languageControls.chi->setChecked(true);
-  // 2.–5. The print options get their start values here, in this order: the
-  //       merged-PDF folder, the Excel print area and the third worksheet tab,
-  //       the function `cpdf`, the worksheet-selection defaults.
+  // 2. The default folder of merged PDFs.
+  m_form5->setDefaultFolder();
+  // 3. The automatic Excel area; the notes tab, which nothing shows again.
+  o.pageSetup.Option1->setChecked(true);
+  o.worksheets.sstab1->setTabVisible(2, false);
+  // 4. Converting to PDF: its selection selects `cadmulu`.
+  o.printers.cpdf->setChecked(true);
+  // 5. Every worksheet is printed; the positions wait, all checked.
+  o.worksheets.allsheet->setChecked(true);
+  o.worksheets.sheet000->setEnabled(false);
+  o.worksheets.allselect->setEnabled(false);
+  o.worksheets.notallselect->setEnabled(false);
+  printopts::ui::fillSheetPositions(o.worksheets);
   // 6. The type filter keeps Excel and Word documents.
   m_documents.efile->setCheckState(Qt::Checked);
   m_documents.wfile->setCheckState(Qt::Checked);
-  // 7.–10. The print options continue here: fit and output mode, paper lists,
-  //        the printer list, the worksheet check box.
+  // 7. No fitting; `onepdf` selected, which unselects `cadmulu` and `onemulu`. The
+  //    second unselection changes nothing: they are unselected already (and the
+  //    selected button of an option group cannot be unselected).
+  o.pageSetup.Check2->setChecked(false);
+  o.output.onepdf->setChecked(true);
+  o.output.cadmulu->setChecked(false);
+  o.output.onemulu->setChecked(false);
+  // 8. The paper lists; the auxiliary controls stand aside.
+  printopts::ui::fillPaperLists(o.pageSetup);
+  for (QWidget* control : std::initializer_list<QWidget*>{o.Text3, o.List1, o.Command3, o.Command4,
+                                                          m_documents.Dir1, m_documents.File1})
+    control->hide();
+  o.printers.List5->show();
+  // 9. The printer list, with the PDF printer selected when it is installed.
+  m_printerHandlers->buildPrinterList(*m_printers);
+  // 10. The auxiliary list back; Check3 stays unchecked, so nothing is listed.
+  o.List1->show();
+  o.worksheets.Check3->setChecked(false);
+  o.Text2->hide();
   // 11.
   setWindowTitle(QString::fromUtf8(kMainCaption));
   // 12. Long paths scroll sideways.
   m_h.List2->setHorizontalExtent(1500);
-  // 13. The output mode and the merge caption are set here with the print options.
+  // 13. One PDF per document, beside it.
+  o.output.cadmulu->setChecked(true);
+  o.output.hecheng->setText(
+      m_language->pick(QStringLiteral("合成为一个PDF"), QStringLiteral("Merge to one PDF")));
 }
 
 void Form1::showCentred() {

@@ -11,7 +11,11 @@
 #include "detect/ui/detectioncontrols.h"
 #include "doclist/ui/documentframe.h"
 #include "platform/office/automation.h"
+#include "platform/printers.h"
+#include "printopts/printerlist.h"
+#include "printopts/ui/form5.h"
 #include "printopts/ui/optionpanel.h"
+#include "printopts/ui/printerpanel.h"
 
 class QGroupBox;
 class QRadioButton;
@@ -34,6 +38,11 @@ namespace edorix::detect::ui {
 class DetectionHandlers;
 class Form2;
 }  // namespace edorix::detect::ui
+namespace edorix::printopts::ui {
+class ChosenPdfFolder;
+class OutputModeHandlers;
+class WorksheetHandlers;
+}  // namespace edorix::printopts::ui
 
 namespace edorix::app::ui {
 
@@ -44,6 +53,10 @@ class FrmAbout;
 struct Form1Settings {
   std::string workspaceRoot;  // the detection workspace; empty: the per-user cache
   std::string programFolder;  // holds the help file; empty: the executable's folder
+  // The merged PDFs' default folder, which holds the autosave folder; empty: ~/paginor/.
+  std::string paginorFolder;
+  // The PDF printer's queue, preselected at start when installed.
+  std::string pdfPrinter = printopts::kPdfPrinter;
   Endpoints endpoints;
   // The notice `Command4` shows and the processes `Command6` looks through; empty: the
   // real ones (a message box on the screen, this system's processes).
@@ -67,9 +80,11 @@ class Form1 : public QMainWindow {
   Q_OBJECT
  public:
   // `desktop` shows the dialogs and opens addresses; `automation` (required: the
-  // programs hand in LibreOffice, tests a fake) opens workbooks for the user.
+  // programs hand in LibreOffice, tests a fake) opens and reads workbooks;
+  // `printers` (required: the programs hand in CUPS) lists the printers at start.
   Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
-        std::unique_ptr<platform::office::AutomationFactory> automation);
+        std::unique_ptr<platform::office::AutomationFactory> automation,
+        std::unique_ptr<platform::Printers> printers);
   // Ends the handlers and the secondary windows before the services they hold.
   ~Form1() override;
 
@@ -78,6 +93,15 @@ class Form1 : public QMainWindow {
   platform::ui::Desktop& desktop() const { return *m_desktop; }
   doclist::ui::DocListHandlers& docList() const { return *m_docList; }
   detect::ui::DetectionHandlers& detection() const { return *m_detection; }
+  platform::Printers& printers() const { return *m_printers; }
+  // The print options' controls, for the conversion job that reads them.
+  const printopts::ui::OptionPanelControls& options() const { return m_options; }
+  // The one chosen PDF folder of the program.
+  const printopts::ui::ChosenPdfFolder& chosenPdfFolder() const { return *m_pdfFolder; }
+  // The function choice's handlers; they tell when the result buttons follow it.
+  printopts::ui::PrinterHandlers& printerHandlers() const { return *m_printerHandlers; }
+  // The merged-file dialog, loaded at start and kept for the whole run.
+  printopts::ui::Form5& form5() const { return *m_form5; }
   // Requested when the window closes; every long operation (the detection run, the
   // conversion job) ends at its next pause once it is.
   std::stop_token stopToken() const { return m_stop.get_token(); }
@@ -106,6 +130,7 @@ class Form1 : public QMainWindow {
   // that holds a reference to them goes before them.
   std::unique_ptr<platform::ui::Desktop> m_desktop;
   std::unique_ptr<platform::office::AutomationFactory> m_automation;
+  std::unique_ptr<platform::Printers> m_printers;
   Form1Settings m_settings;
   std::stop_source m_stop;
 
@@ -121,6 +146,11 @@ class Form1 : public QMainWindow {
   std::unique_ptr<detect::ui::DetectionHandlers> m_detection;
   std::unique_ptr<printopts::ui::TimedNoticeHandler> m_timedNotice;
   std::unique_ptr<printopts::ui::ProcessControlHandler> m_processControl;
+  std::unique_ptr<printopts::ui::ChosenPdfFolder> m_pdfFolder;
+  QPointer<printopts::ui::Form5> m_form5;
+  std::unique_ptr<printopts::ui::WorksheetHandlers> m_worksheets;
+  std::unique_ptr<printopts::ui::PrinterHandlers> m_printerHandlers;
+  std::unique_ptr<printopts::ui::OutputModeHandlers> m_outputModes;
   QPointer<FrmAbout> m_about;
   QPointer<detect::ui::Form2> m_form2;
 };

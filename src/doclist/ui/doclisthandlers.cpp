@@ -136,7 +136,7 @@ void DocListHandlers::addfile_Click() {
 }
 
 void DocListHandlers::addfolder_Click() {
-  const QString folder = m_desktop.chooseFolder(owner());
+  const QString folder = m_desktop.chooseFolder(owner(), QString());
   if (folder.isEmpty()) {
     m_desktop.message(owner(), m_language.pick(QStringLiteral("请选择目录"),
                                                QStringLiteral("Please select folder")));

@@ -1,11 +1,13 @@
 #include "platform/ui/controls.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <memory>
 
 #include "platform/ui/twips.h"
 
@@ -27,6 +29,32 @@ void setUpControl(QWidget* widget, const ControlRow& row) {
       qFatal("control %s cannot show a caption", row.name);
   }
   placeTwips(widget, row.left, row.top, row.width, row.height);
+}
+
+QButtonGroup* makeOptionGroup(QWidget* frame, std::initializer_list<QAbstractButton*> buttons) {
+  auto* group = new QButtonGroup(frame);
+  group->setExclusive(true);
+  for (QAbstractButton* button : buttons) group->addButton(button);
+  return group;
+}
+
+void onOptionClick(QAbstractButton* button, QObject* context, std::function<void()> handler) {
+  // A click emits pressed, then toggled when it changes the selection, then
+  // clicked: the handler runs on toggled, or on clicked when nothing toggled.
+  auto toggledSincePress = std::make_shared<bool>(false);
+  QObject::connect(button, &QAbstractButton::pressed, context,
+                   [toggledSincePress] { *toggledSincePress = false; });
+  QObject::connect(button, &QAbstractButton::toggled, context,
+                   [toggledSincePress, handler](bool checked) {
+                     if (!checked) return;
+                     *toggledSincePress = true;
+                     handler();
+                   });
+  QObject::connect(button, &QAbstractButton::clicked, context, [toggledSincePress, handler] {
+    if (*toggledSincePress) return;
+    *toggledSincePress = true;
+    handler();
+  });
 }
 
 void centreOnScreen(QWidget* window, const QWidget* mainWindow) {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
+
+class QAbstractButton;
+class QButtonGroup;
 
 // Controls are built from tables. A row gives the control's name from the window
 // description, kept as its objectName so that tests and edorix-scan find it by
@@ -32,6 +37,18 @@ T* makeControl(QWidget* parent, const ControlRow& row) {
   setUpControl(widget, row);
   return widget;
 }
+
+// Makes `buttons` the one option group of their frame `frame` (which owns the
+// group): selecting one unselects the others. The selected button of such a group
+// cannot be unselected, not even from code; only selecting another one moves the
+// selection.
+QButtonGroup* makeOptionGroup(QWidget* frame, std::initializer_list<QAbstractButton*> buttons);
+
+// Makes `handler` the Click handler of the option button `button`: it runs when the
+// button becomes selected, whether by the user or from code, and when the user
+// clicks the button while it is already selected; once per click either way. The
+// connections end with `context`.
+void onOptionClick(QAbstractButton* button, QObject* context, std::function<void()> handler);
 
 // Moves the top-level `window` so that its frame is centred on the available area
 // of the screen `mainWindow` is on (the primary screen when null). A window not yet

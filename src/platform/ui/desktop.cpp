@@ -25,9 +25,9 @@ QStringList QtDesktop::chooseFiles(QWidget* owner, const QString& description,
   return files;
 }
 
-QString QtDesktop::chooseFolder(QWidget* owner) {
+QString QtDesktop::chooseFolder(QWidget* owner, const QString& title) {
   return existingShownPath(localFileText(
-      QFileDialog::getExistingDirectoryUrl(owner, QString(), QUrl(), QFileDialog::ShowDirsOnly)));
+      QFileDialog::getExistingDirectoryUrl(owner, title, QUrl(), QFileDialog::ShowDirsOnly)));
 }
 
 void QtDesktop::message(QWidget* owner, const QString& text, const QString& title) {

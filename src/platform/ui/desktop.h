@@ -20,9 +20,9 @@ class Desktop {
   // fileNameText gives them (filenames.h); empty on cancel.
   virtual QStringList chooseFiles(QWidget* owner, const QString& description,
                                   const QStringList& patterns) = 0;
-  // Folder chooser. Returns the chosen folder's path as fileNameText gives it; empty
-  // on cancel.
-  virtual QString chooseFolder(QWidget* owner) = 0;
+  // Folder chooser with `title` as its title text (none when empty). Returns the
+  // chosen folder's path as fileNameText gives it; empty on cancel.
+  virtual QString chooseFolder(QWidget* owner, const QString& title) = 0;
   // A modal message box with only an OK button; an empty `title` gives the application's title.
   virtual void message(QWidget* owner, const QString& text, const QString& title = {}) = 0;
   // A modal question with a question icon and the buttons Yes and No; an empty `title`
@@ -37,7 +37,7 @@ class QtDesktop final : public Desktop {
  public:
   QStringList chooseFiles(QWidget* owner, const QString& description,
                           const QStringList& patterns) override;
-  QString chooseFolder(QWidget* owner) override;
+  QString chooseFolder(QWidget* owner, const QString& title) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
   bool question(QWidget* owner, const QString& text, const QString& title) override;
   void openUrl(const QUrl& url) override;

@@ -1,6 +1,8 @@
 #include "printopts/ui/optionpanel.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -13,32 +15,33 @@ namespace edorix::printopts::ui {
 
 using platform::ui::makeControl;
 
-namespace {
-
-QTimer* makeTimer(QObject* parent, const char* name, int intervalMs) {
-  auto* timer = new QTimer(parent);
-  timer->setObjectName(QString::fromLatin1(name));
-  timer->setInterval(intervalMs);
-  timer->setTimerType(Qt::PreciseTimer);
-  return timer;
-}
-
-}  // namespace
-
 OptionPanelControls buildOptionPanel(QWidget* panel) {
-  return {
-      .List3 = makeControl<QListWidget>(panel, {"List3", nullptr, 8400, 600, 2000, 2400}),
-      .List4 = makeControl<QListWidget>(panel, {"List4", nullptr, 10800, 600, 2000, 2400}),
-      .Label1 = makeControl<QLabel>(
-          panel, {"Label1", "选择要打印的工作表，不选默认工作表全部打印", 8400, 120, 4400, 375}),
-      .Command4 = makeControl<QPushButton>(panel, {"Command4", "Command4", 5400, 5040, 1215, 375}),
-      .Command6 = makeControl<QPushButton>(panel, {"Command6", "Command6", 6720, 5040, 1215, 375}),
-      .Timer1 = makeTimer(panel, "Timer1", 1000),
-  };
+  OptionPanelControls ui{};
+  ui.printers = buildPrinterControls(panel);
+  ui.output = buildOutputControls(panel);
+  ui.pageSetup = buildPageSetupControls(panel);
+  ui.worksheets = buildWorksheetControls(panel, ui.pageSetup.Frame2);
+  ui.Label1 = makeControl<QLabel>(
+      panel, {"Label1", "选择要打印的工作表，不选默认工作表全部打印", 15720, 120, 5295, 375});
+  ui.Command2 =
+      makeControl<QPushButton>(panel, {"Command2", "开始打印/转换", 8400, 3000, 1575, 495});
+  ui.Command10 = makeControl<QPushButton>(panel, {"Command10", "查看结果", 10080, 3000, 1215, 495});
+  ui.Command3 = makeControl<QPushButton>(panel, {"Command3", nullptr, 12000, 3360, 975, 375});
+  ui.Command4 = makeControl<QPushButton>(panel, {"Command4", nullptr, 13080, 3360, 975, 375});
+  ui.Command6 = makeControl<QPushButton>(panel, {"Command6", nullptr, 14160, 3360, 975, 375});
+  ui.List1 = makeControl<QListWidget>(panel, {"List1", nullptr, 10080, 3600, 1695, 1215});
+  ui.Text2 = makeControl<QLineEdit>(panel, {"Text2", nullptr, 12000, 3840, 1575, 285});
+  ui.Text3 = makeControl<QLineEdit>(panel, {"Text3", nullptr, 12000, 4200, 1575, 285});
+  ui.Timer1 = new QTimer(panel);
+  ui.Timer1->setObjectName(QStringLiteral("Timer1"));
+  ui.Timer1->setInterval(1000);
+  // A countdown must not tick early.
+  ui.Timer1->setTimerType(Qt::PreciseTimer);
+  return ui;
 }
 
 void dedupeWorksheetNames(const OptionPanelControls& panel) {
-  QListWidget* list3 = panel.List3;
+  QListWidget* list3 = panel.worksheets.List3;
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(list3->count()));
   for (int i = 0; i < list3->count(); ++i)
@@ -49,8 +52,8 @@ void dedupeWorksheetNames(const OptionPanelControls& panel) {
 }
 
 void clearWorksheetLists(const OptionPanelControls& panel) {
-  panel.List3->clear();
-  panel.List4->clear();
+  panel.worksheets.List3->clear();
+  panel.worksheets.List4->clear();
 }
 
 }  // namespace edorix::printopts::ui

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "printopts/ui/outputmodes.h"
+#include "printopts/ui/pagesetup.h"
+#include "printopts/ui/printerpanel.h"
+#include "printopts/ui/worksheetpanel.h"
+
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTimer;
@@ -9,17 +15,24 @@ class QWidget;
 namespace edorix::printopts::ui {
 
 // The print-option controls of the never-shown panel, named as in the window
-// description: the worksheet name lists `List3` (available) and `List4` (chosen)
-// and the instruction label `Label1`, which also shows the detection run's status;
-// the button of the timed notice `Command4` with its countdown timer `Timer1`, and the
-// button `Command6` that ends the companion program.
+// description, grouped as their frames group them, with the engine's auxiliary
+// controls.
 struct OptionPanelControls {
-  QListWidget* List3;
-  QListWidget* List4;
+  WorksheetControls worksheets;
+  PageSetupControls pageSetup;
+  PrinterControls printers;
+  OutputControls output;
+  // The instruction of the worksheet selection; the detection run shows its status here.
   QLabel* Label1;
-  QPushButton* Command4;
-  QPushButton* Command6;
-  QTimer* Timer1;  // runs only while a timed notice is shown
+  QPushButton* Command2;   // "开始打印/转换": starts the conversion job
+  QPushButton* Command10;  // "查看结果": views the job's results
+  QPushButton* Command3;
+  QPushButton* Command4;  // shows the timed notice
+  QPushButton* Command6;  // ends the companion process
+  QListWidget* List1;
+  QLineEdit* Text2;
+  QLineEdit* Text3;
+  QTimer* Timer1;  // drives the timed notice's countdown; stopped otherwise
 };
 
 // Creates the print-option controls inside the never-shown `panel`.
