@@ -88,7 +88,6 @@ class Budget {
     return true;
   }
   bool takeEntry() { return take(m_entryCost); }
-  void refundEntry() { m_left += m_entryCost; }
 
  private:
   std::uint64_t m_left = 0;
@@ -117,15 +116,15 @@ class FolderCache {
     --m_depth;
     if (parent < 0) return -1;
     const std::string leaf = slash == std::string::npos ? relative : relative.substr(slash + 1);
-    // A new folder is paid for before it is made, so none is made past the bound.
-    if (!m_budget.takeEntry()) {
-      m_boundHit = true;
+    if (::mkdirat(parent, leaf.c_str(), 0700) == 0) {
+      // A new folder the budget cannot pay for goes again, so none stays past the bound.
+      if (!m_budget.takeEntry()) {
+        ::unlinkat(parent, leaf.c_str(), AT_REMOVEDIR);
+        m_boundHit = true;
+        return -1;
+      }
+    } else if (errno != EEXIST) {
       return -1;
-    }
-    if (::mkdirat(parent, leaf.c_str(), 0700) != 0) {
-      const bool existed = errno == EEXIST;
-      m_budget.refundEntry();
-      if (!existed) return -1;
     }
     UniqueFd fd(::openat(parent, leaf.c_str(), kFolderFlags));
     if (!fd) return -1;

@@ -197,6 +197,20 @@ TEST(UnzipToFolder, StopsADeflateBombWithTheDefaultBound) {
   EXPECT_TRUE(fs::exists(dir / "out/docProps/app.xml"));
 }
 
+// A folder the budget cannot pay for is not left behind: nothing on disk goes past
+// the bound.
+TEST(UnzipToFolder, NoFolderStaysPastTheBound) {
+  TempDir dir;
+  ASSERT_TRUE(writeZip(dir / "p.zip", {{"a.xml", bytes(100)}, {"sub/b.xml", bytes(100)}}));
+  const auto packageSize = static_cast<std::uint64_t>(fs::file_size(dir / "p.zip"));
+  // Room for one entry and its bytes, not for the folder of the second member.
+  const UnzipLimits limits{1000 + 100 - packageSize, 1, 1000};
+  const auto result = UnzipToFolder(dir / "out", dir / "p.zip", limits);
+  EXPECT_EQ(result.status, UnzipStatus::ExpansionBound);
+  EXPECT_EQ(result.member, "sub/b.xml");
+  EXPECT_EQ(treeOf(dir / "out"), std::vector<std::string>{"a.xml"});
+}
+
 // A hole in front of the zip costs no disk and cannot raise the bound: the bound
 // counts the package at its allocated size, not at its 2 GiB apparent size.
 TEST(UnzipToFolder, ASparseHoleInFrontOfABombDoesNotRaiseTheBound) {
