@@ -1,5 +1,7 @@
 #include "doclist/wildcard.h"
 
+#include "platform/utf8.h"
+
 namespace edorix::doclist {
 namespace {
 
@@ -65,24 +67,6 @@ char32_t upperCase(char32_t c) {
   return c;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // "*" and "?" matching of upper-cased text against an upper-cased pattern. A star
 // resumes at character boundaries only, so "?" and literals stay aligned with
 // whole characters. Linear in practice: only the last star is backtracked.
@@ -135,7 +119,7 @@ std::string upperCaseName(std::string_view name) {
     }
     const Decoded d = decodeAt(name, at);
     if (d.valid) {
-      appendUtf8(out, upperCase(d.code));
+      platform::appendUtf8(out, upperCase(d.code));
     } else {
       out += name[at];
     }

@@ -13,6 +13,7 @@
 #include "doclist/ui/documentframe.h"
 #include "doclist/ui/folderlists.h"
 #include "platform/office/automation.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filenames.h"
 #include "platform/ui/languagesource.h"
@@ -41,15 +42,6 @@ std::vector<std::string> textsOf(const QListWidget* list) {
   for (int i = 0; i < list->count(); ++i) all.push_back(fileNameBytes(list->item(i)->text()));
   return all;
 }
-
-// The busy pointer for the whole screen while a search runs.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // `size` in decimal digits grouped by three with the group separator of the default
 // locale (the user's own unless a default is set), at least one digit. The locale's
@@ -143,7 +135,7 @@ void DocListHandlers::addfolder_Click() {
     return;
   }
   {
-    const BusyCursor busy;
+    const platform::ui::BusyCursor busy;
     // The tree is walked once; each pass replays the walk with its own pattern,
     // which gives the same entries, order and counters as three walks.
     const FolderSearch search(fileNameBytes(folder));
@@ -164,7 +156,7 @@ void DocListHandlers::List2_OLEDragDrop(const QStringList& paths) {
   m_h.List2->addItems(paths);
   std::vector<std::string> list = entries();
   {
-    const BusyCursor busy;
+    const platform::ui::BusyCursor busy;
     ExpandFolderEntries(list, dropPatterns(), ExpandMode::Drop);
   }
   // A first entry without any full stop is a dropped folder: it goes.
@@ -182,7 +174,7 @@ void DocListHandlers::Command11_Click() {
   const std::size_t before = list.size();
   ExpandResult result;
   {
-    const BusyCursor busy;
+    const platform::ui::BusyCursor busy;
     result = ExpandFolderEntries(list, command11Patterns(), ExpandMode::Command11);
   }
   appendEntries(list, before);

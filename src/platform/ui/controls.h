@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -55,5 +56,15 @@ void onOptionClick(QAbstractButton* button, QObject* context, std::function<void
 // shown has no frame yet: the main window's frame, where it has one, stands in for
 // it, as window frames of one application are alike.
 void centreOnScreen(QWidget* window, const QWidget* mainWindow);
+
+// The busy pointer for the whole screen while it lives: a search, an office
+// reading a workbook.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 }  // namespace edorix::platform::ui

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/utf8.h"
+
 namespace edorix::platform::ui {
 namespace {
 
@@ -46,24 +48,6 @@ std::size_t decodeAt(std::string_view bytes, std::size_t at, char32_t& code) {
   const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
   if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   return length;
-}
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 bool exists(const std::string& path) {
@@ -115,14 +99,14 @@ std::string fileNameBytes(const QString& text) {
     const char16_t unit = text[i].unicode();
     if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
         QChar::isLowSurrogate(text[i + 1].unicode())) {
-      appendUtf8(bytes, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+      platform::appendUtf8(bytes, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
       ++i;
     } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
       bytes += static_cast<char>(unit - kEscapeBase);
     } else if (QChar::isSurrogate(unit)) {
-      appendUtf8(bytes, kReplacement);
+      platform::appendUtf8(bytes, kReplacement);
     } else {
-      appendUtf8(bytes, unit);
+      platform::appendUtf8(bytes, unit);
     }
   }
   return bytes;

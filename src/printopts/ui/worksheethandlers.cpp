@@ -27,15 +27,6 @@ std::vector<std::string> textsOf(const QListWidget* list) {
   return texts;
 }
 
-// The busy pointer for the whole screen while an office reads a workbook.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 }  // namespace
 
 WorksheetHandlers::WorksheetHandlers(const WorksheetControls& controls, QListWidget* List2,
@@ -89,7 +80,7 @@ void WorksheetHandlers::Command5_Click() {
   m_ui.List3->clear();
   m_ui.List4->clear();
   {
-    const BusyCursor busy;
+    const platform::ui::BusyCursor busy;
     fillNames(listSheetNames(m_automation, fileNameBytes(path)));
   }
   m_Command2->setEnabled(true);
@@ -107,7 +98,7 @@ void WorksheetHandlers::rechoose_Click() {
                                       QStringLiteral("No select file,Please select file again")));
     return;
   }
-  const BusyCursor busy;
+  const platform::ui::BusyCursor busy;
   fillNames(listWorksheetNames(m_automation, fileNameBytes(path)));
 }
 
