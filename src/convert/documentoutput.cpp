@@ -1,0 +1,190 @@
+#include "convert/documentoutput.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace edorix::convert {
+namespace {
+
+using namespace platform::office;
+
+constexpr int kWordPdfFormat = 17;
+constexpr int kPowerPointPdfFormat = 32;
+
+// The page setup of the active sheet by the fit switches; nothing (and no paper
+// size) when neither is on.
+void setUpActiveSheet(ExcelWorkbook& workbook, bool fitWide, bool fitPage, int paperCode) {
+  if (!fitWide && !fitPage) return;
+  Result<std::unique_ptr<ExcelSheet>> active = workbook.activeSheet();
+  if (!active.ok() || !active.value) return;
+  const std::unique_ptr<ExcelPageSetup> setup = active.value->pageSetup();
+  const auto paper = [&] {
+    if (paperCode != 0) setup->setPaperSize(paperCode);
+  };
+  if (fitWide) {
+    setup->setZoom(false);
+    setup->setFitToPagesWide(1);
+    setup->setFitToPagesTall(fitPage ? 1 : 0);
+    paper();
+  } else {
+    paper();
+    setup->setZoom(false);
+    setup->setFitToPagesTall(1);
+  }
+}
+
+void setOrientation(ExcelSheet& sheet, int orientationCode) {
+  if (orientationCode != 0) sheet.pageSetup()->setOrientation(orientationCode);
+}
+
+void printSheet(ExcelWorkbook& workbook, int position) {
+  Result<std::unique_ptr<ExcelSheet>> sheet = workbook.sheets().item(position);
+  if (sheet.ok() && sheet.value) sheet.value->printOut();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name;
+  return text;
+}
+
+void byName(ExcelWorkbook& workbook, const OutputOptions& options) {
+  const std::string names = joined(options.chosenNames);
+  const Result<int> count = workbook.sheets().count();
+  if (!count.ok()) return;
+  for (int j = 1; j <= count.value; ++j) {
+    Result<std::unique_ptr<ExcelSheet>> sheet = workbook.worksheets().item(j);
+    if (!sheet.ok() || !sheet.value) continue;
+    const Result<std::string> name = sheet.value->name();
+    if (!name.ok()) continue;
+    if (names.find(name.value) != std::string::npos) {
+      sheet.value->activate();
+      setUpActiveSheet(workbook, options.fitOnePageWide, options.fitOnePage, options.paperCode);
+      if (!options.converting) printSheet(workbook, j);
+    } else {
+      sheet.value->setVisible(false);
+    }
+  }
+}
+
+void allSheets(ExcelWorkbook& workbook, const OutputOptions& options) {
+  const Result<int> count = workbook.sheets().count();
+  if (!count.ok()) return;
+  for (int j = 1; j <= count.value; ++j) {
+    Result<std::unique_ptr<ExcelSheet>> sheet = workbook.worksheets().item(j);
+    if (!sheet.ok() || !sheet.value) continue;
+    sheet.value->activate();
+    setOrientation(*sheet.value, options.orientationCode);
+    setUpActiveSheet(workbook, options.fitOnePageWide, options.fitOnePage, options.paperCode);
+    if (!options.converting) printSheet(workbook, j);
+  }
+}
+
+void byPosition(ExcelWorkbook& workbook, const OutputOptions& options) {
+  // Positions beyond the workbook's sheets are skipped; when the count cannot be
+  // read, every position is tried and those that fail are skipped.
+  std::size_t positions = options.chosenPositions.size();
+  if (const Result<int> count = workbook.sheets().count(); count.ok())
+    positions = std::min(positions, static_cast<std::size_t>(std::max(count.value, 0)));
+  for (std::size_t k = 0; k < positions; ++k) {
+    const int position = static_cast<int>(k) + 1;
+    if (options.chosenPositions[k]) {
+      Result<std::unique_ptr<ExcelSheet>> sheet = workbook.worksheets().item(position);
+      if (!sheet.ok() || !sheet.value) continue;
+      sheet.value->activate();
+      setOrientation(*sheet.value, options.orientationCode);
+      if (options.fitOnePageWide) setUpActiveSheet(workbook, true, false, options.paperCode);
+      if (!options.converting) printSheet(workbook, position);
+    } else {
+      Result<std::unique_ptr<ExcelSheet>> sheet = workbook.sheets().item(position);
+      if (sheet.ok() && sheet.value) sheet.value->setVisible(false);
+    }
+  }
+}
+
+}  // namespace
+
+DocumentKinds documentKinds(const std::string& path) {
+  const auto holds = [&](const char* lower, const char* upper) {
+    return path.find(lower) != std::string::npos || path.find(upper) != std::string::npos;
+  };
+  return {holds(".doc", ".DOC"), holds(".ppt", ".PPT"), holds(".xls", ".XLS")};
+}
+
+std::string resultLine(const std::string& path, bool converting, bool succeeded) {
+  if (succeeded) return path + (converting ? "---转PDF----OK" : "---打印----OK");
+  return path + (converting ? "---转PDF---" : "---打印---") +
+         "不成功（文件不能正常打开，可能不是严格Excel格式）";
+}
+
+bool outputWordDocument(WordApplication& word, const std::string& path,
+                        const std::string& outputPath, bool converting) {
+  Result<std::unique_ptr<WordDocument>> document = word.documents().open(path);
+  if (!document.ok() || !document.value) return false;
+  const CallResult output =
+      converting ? document.value->saveAs(outputPath, kWordPdfFormat) : document.value->printOut();
+  document.value->close(false);
+  return output.ok();
+}
+
+bool outputPresentation(AutomationFactory& factory, const std::string& path,
+                        const std::string& outputPath, bool converting) {
+  Result<std::unique_ptr<PowerPointApplication>> powerPoint = factory.createPowerPoint();
+  if (!powerPoint.ok() || !powerPoint.value) return false;
+  PresentationOpenArgs args;
+  args.withWindow = false;
+  Result<std::unique_ptr<PowerPointPresentation>> presentation =
+      powerPoint.value->presentations().open(path, args);
+  if (!presentation.ok() || !presentation.value) return false;
+  if (converting) return presentation.value->saveAs(outputPath, kPowerPointPdfFormat).ok();
+  PowerPointPrintOptions& printOptions = presentation.value->printOptions();
+  printOptions.setNumberOfCopies(2);
+  printOptions.setCollate(false);
+  printOptions.setPrintHiddenSlides(false);
+  printOptions.setFitToPage(true);
+  printOptions.setFrameSlides(true);
+  return presentation.value->printOut().ok();
+}
+
+bool outputWorkbook(ExcelApplication& excel, const std::string& path, const std::string& outputPath,
+                    const OutputOptions& options,
+                    const std::function<void(bool usable)>& onOpened) {
+  WorkbookOpenArgs openArgs;
+  openArgs.corruptLoad = 0;
+  Result<std::unique_ptr<ExcelWorkbook>> opened = excel.workbooks().open(path, openArgs);
+  const bool isOpen = opened.ok() && opened.value;
+  bool usable = false;
+  if (isOpen) {
+    const Result<bool> readOnly = opened.value->readOnly();
+    usable = readOnly.ok() && !readOnly.value;
+  }
+  if (onOpened) onOpened(usable);
+  if (!isOpen) return usable;
+  ExcelWorkbook& workbook = *opened.value;
+  switch (options.sheetMode) {
+    case printopts::SheetMode::ByName:
+      byName(workbook, options);
+      break;
+    case printopts::SheetMode::All:
+      allSheets(workbook, options);
+      break;
+    case printopts::SheetMode::ByPosition:
+      byPosition(workbook, options);
+      break;
+  }
+  if (options.converting) {
+    ExportAsFixedFormatArgs exportArgs;
+    exportArgs.type = 0;
+    exportArgs.fileName = outputPath;
+    exportArgs.quality = 0;
+    exportArgs.includeDocProperties = false;
+    exportArgs.ignorePrintAreas = options.sheetMode != printopts::SheetMode::ByPosition &&
+                                  options.area == printopts::ExcelArea::All;
+    exportArgs.openAfterPublish = false;
+    workbook.exportAsFixedFormat(exportArgs);
+  }
+  workbook.close(false);
+  return usable;
+}
+
+}  // namespace edorix::convert

@@ -1,0 +1,120 @@
+#include "convert/outputpaths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+#include "doclist/wildcard.h"
+#include "platform/fs.h"
+
+namespace edorix::convert {
+namespace {
+
+constexpr std::array<std::string_view, 6> kOfficeExtensions = {".doc",  ".docx", ".xls",
+                                                               ".xlsx", ".ppt",  ".pptx"};
+constexpr std::array<std::string_view, 5> kLongExtensionTexts = {".xlsx", ".XLSX", ".docx", ".DOCX",
+                                                                 ".pptx"};
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() &&
+         std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+std::string shortenedBy(const std::string& text, std::size_t cut) {
+  return text.size() > cut ? text.substr(0, text.size() - cut) : std::string();
+}
+
+std::size_t decimalDigits(std::size_t value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// True for a regular file, or a link to something that is not a folder.
+bool isListedFile(int dirFd, const char* name) {
+  struct stat own {};
+  if (::fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(own.st_mode)) return true;
+  if (!S_ISLNK(own.st_mode)) return false;
+  struct stat target {};
+  return ::fstatat(dirFd, name, &target, 0) != 0 || !S_ISDIR(target.st_mode);
+}
+
+}  // namespace
+
+std::size_t extensionCut(const std::string& path) {
+  const std::string name = platform::GetFileNamePart(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    const std::string_view own = std::string_view(name).substr(dot);
+    for (std::string_view extension : kOfficeExtensions)
+      if (equalsIgnoringCase(own, extension)) return own.size();
+  }
+  for (std::string_view text : kLongExtensionTexts)
+    if (path.find(text) != std::string::npos) return 5;
+  return 4;
+}
+
+std::string baseName(const std::string& path) {
+  return shortenedBy(platform::GetFileNamePart(path), extensionCut(path));
+}
+
+std::string mergeName(const std::string& autosaveFolder, std::size_t position, std::size_t count) {
+  const std::size_t largest = count > 0 ? std::max(count - 1, position) : position;
+  const std::size_t width = std::max<std::size_t>(3, decimalDigits(largest));
+  const std::string digits = std::to_string(position);
+  return autosaveFolder + "tw" + std::string(width - digits.size(), '0') + digits + ".pdf";
+}
+
+std::string outputPath(OutputMode mode, const std::string& path, std::size_t position,
+                       std::size_t count, const std::string& chosenFolder,
+                       const std::string& autosaveFolder) {
+  switch (mode) {
+    case OutputMode::ChosenFolder: {
+      const std::string base = baseName(path);
+      if (chosenFolder.empty() || base.empty()) return {};
+      return chosenFolder + (chosenFolder.back() == '/' ? "" : "/") + base + ".pdf";
+    }
+    case OutputMode::BesideSource: {
+      const std::string stem = shortenedBy(path, extensionCut(path));
+      return stem.empty() ? std::string() : stem + ".pdf";
+    }
+    case OutputMode::Merge:
+      return mergeName(autosaveFolder, position, count);
+    case OutputMode::Printer:
+      break;
+  }
+  return {};
+}
+
+std::vector<std::string> mergeList(const std::string& autosaveFolder) {
+  std::string path = autosaveFolder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const platform::DirHandle dir = platform::openFolderStream(
+      platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  if (!dir) return {};
+  const int dirFd = ::dirfd(dir.get());
+  const doclist::WildcardPattern pattern("*.pdf");
+  std::vector<std::pair<std::string, std::string>> found;  // upper-cased name, name
+  while (const dirent* entry = ::readdir(dir.get())) {
+    std::string upper = doclist::upperCaseName(entry->d_name);
+    if (pattern.matchesUpper(upper) && isListedFile(dirFd, entry->d_name))
+      found.emplace_back(std::move(upper), entry->d_name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  const std::string folder = path == "/" ? path : path + "/";
+  for (const auto& item : found) paths.push_back(folder + item.second);
+  return paths;
+}
+
+}  // namespace edorix::convert

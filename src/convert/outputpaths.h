@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Where the conversion job puts each document's PDF: the base name of a document,
+// the output path of each output mode, and the merge list of the autosave folder.
+namespace edorix::convert {
+
+// The output mode, one option of the output panel.
+enum class OutputMode {
+  Merge,         // `hecheng`: every PDF into the autosave folder, merged at the end
+  ChosenFolder,  // `onemulu`: one PDF per document in the chosen PDF folder
+  BesideSource,  // `cadmulu`: one PDF per document beside the document
+  Printer,       // `onepdf`: straight to the printer, no PDF
+};
+
+// How many characters the name rules cut from the end of `path`: the length of the
+// file name's own extension (with its dot) when it is .doc, .docx, .xls, .xlsx, .ppt
+// or .pptx in any letter case; otherwise 5 when the path holds ".xlsx", ".XLSX",
+// ".docx", ".DOCX" or ".pptx" anywhere, and 4 when it does not.
+std::size_t extensionCut(const std::string& path);
+
+// The base name of a document: its file name (after the last "/") shortened by
+// extensionCut(path); empty when the name is not longer than the cut.
+std::string baseName(const std::string& path);
+
+// The merge-mode name of the document at `position` (from 0) in a job of `count`
+// documents: `autosaveFolder` (ending in "/"), "tw", the position with leading zeros
+// to as many digits as the largest position needs but three at least, ".pdf".
+std::string mergeName(const std::string& autosaveFolder, std::size_t position, std::size_t count);
+
+// The output path of the document `path` at `position` of `count` documents:
+// ChosenFolder: `chosenFolder`, "/" unless it already ends in "/" (the root), base
+//   name, ".pdf"; empty when no folder is chosen (empty `chosenFolder`) or the base
+//   name is empty.
+// BesideSource: the path shortened by extensionCut(path), then ".pdf" (empty when
+//   nothing is left).
+// Merge: mergeName(autosaveFolder, position, count).
+// Printer: empty.
+std::string outputPath(OutputMode mode, const std::string& path, std::size_t position,
+                       std::size_t count, const std::string& chosenFolder,
+                       const std::string& autosaveFolder);
+
+// The merge list: the full paths of the files of `autosaveFolder` (ending in "/")
+// that match "*.pdf" as a Windows listing does (letter case ignored, ".pdfx" found by
+// its short name), in ascending order of their upper-cased names. Folders and links
+// to folders are left out. Empty when the folder is missing or cannot be read.
+std::vector<std::string> mergeList(const std::string& autosaveFolder);
+
+}  // namespace edorix::convert
