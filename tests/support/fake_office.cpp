@@ -8,6 +8,7 @@ using namespace edorix::platform::office;
 
 struct FakeOffice::State {
   std::map<std::string, Workbook> workbooks;
+  std::map<std::string, std::set<std::string>> otherSheets;
   std::map<std::string, int> documents;
   std::vector<std::string> prefixes;
   std::vector<std::string> calls;
@@ -30,6 +31,7 @@ const char* text(bool value) { return value ? "true" : "false"; }
 
 struct WorkbookState {
   FakeOffice::Workbook data;
+  std::set<std::string> otherSheets;
   std::vector<bool> visible;
   int active = 1;
   bool closed = false;
@@ -90,27 +92,44 @@ class FakeSheet : public ExcelSheet {
 
 class FakeSheets : public ExcelSheets {
  public:
-  FakeSheets(StatePtr state, WorkbookPtr book, std::string name)
-      : m_state(std::move(state)), m_book(std::move(book)), m_name(std::move(name)) {}
+  FakeSheets(StatePtr state, WorkbookPtr book, std::string name, bool worksheetsOnly)
+      : m_state(std::move(state)),
+        m_book(std::move(book)),
+        m_name(std::move(name)),
+        m_worksheetsOnly(worksheetsOnly) {}
   Result<int> count() override {
     Result<int> out{m_state->record(m_name + ".Count")};
-    if (out.ok()) out.value = static_cast<int>(m_book->data.sheets.size());
+    if (out.ok()) out.value = static_cast<int>(members().size());
     return out;
   }
   Result<std::unique_ptr<ExcelSheet>> item(int position) override {
     const std::string owner = m_name + "(" + std::to_string(position) + ")";
     Result<std::unique_ptr<ExcelSheet>> out{m_state->record(owner)};
-    if (out.ok() && (position < 1 || position > static_cast<int>(m_book->data.sheets.size()))) {
+    const auto positions = members();
+    if (out.ok() && (position < 1 || position > static_cast<int>(positions.size()))) {
       out.call = CallResult::failure(CallStatus::InvalidArgument, "fake: no sheet " + owner);
     }
-    if (out.ok()) out.value = std::make_unique<FakeSheet>(m_state, m_book, owner, position);
+    if (out.ok())
+      out.value = std::make_unique<FakeSheet>(m_state, m_book, owner, positions[position - 1]);
     return out;
   }
 
  private:
+  // The workbook positions (from 1) of the sheets in this collection.
+  std::vector<int> members() const {
+    std::vector<int> positions;
+    const auto& data = m_book->data;
+    for (std::size_t i = 0; i < data.sheets.size(); ++i) {
+      if (!m_worksheetsOnly || !m_book->otherSheets.count(data.sheets[i]))
+        positions.push_back(static_cast<int>(i) + 1);
+    }
+    return positions;
+  }
+
   StatePtr m_state;
   WorkbookPtr m_book;
   std::string m_name;
+  bool m_worksheetsOnly;
 };
 
 class FakeWorkbook : public ExcelWorkbook {
@@ -118,8 +137,8 @@ class FakeWorkbook : public ExcelWorkbook {
   FakeWorkbook(StatePtr state, WorkbookPtr book)
       : m_state(state),
         m_book(book),
-        m_sheets(state, book, "Sheets"),
-        m_worksheets(state, book, "Worksheets") {}
+        m_sheets(state, book, "Sheets", false),
+        m_worksheets(state, book, "Worksheets", true) {}
   Result<bool> readOnly() override {
     Result<bool> out{m_state->record("ReadOnly")};
     out.value = m_book->data.readOnly;
@@ -176,6 +195,7 @@ class FakeWorkbooks : public ExcelWorkbooks {
     if (out.ok()) {
       auto book = std::make_shared<WorkbookState>();
       book->data = found->second;
+      book->otherSheets = m_state->otherSheets[path];
       book->visible.assign(book->data.sheets.size(), true);
       out.value = std::make_unique<FakeWorkbook>(m_state, book);
     }
@@ -292,6 +312,9 @@ FakeOffice::~FakeOffice() = default;
 
 void FakeOffice::addWorkbook(const std::string& path, Workbook workbook) {
   m_state->workbooks[path] = std::move(workbook);
+}
+void FakeOffice::markOtherSheets(const std::string& path, std::set<std::string> names) {
+  m_state->otherSheets[path] = std::move(names);
 }
 void FakeOffice::addDocument(const std::string& path, int pages) {
   m_state->documents[path] = pages;

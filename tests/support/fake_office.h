@@ -33,6 +33,9 @@ class FakeOffice : public edorix::platform::office::AutomationFactory {
   ~FakeOffice() override;
 
   void addWorkbook(const std::string& path, Workbook workbook);
+  // Marks sheets of the workbook at `path` as chart, dialog or macro sheets: they stay in
+  // `Sheets` and are left out of `Worksheets`.
+  void markOtherSheets(const std::string& path, std::set<std::string> names);
   // A Word document or a presentation of `pages` pages.
   void addDocument(const std::string& path, int pages = 1);
   void failOn(const std::string& linePrefix);

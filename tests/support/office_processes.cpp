@@ -52,17 +52,22 @@ int signalProcessesMentioning(const std::string& text, int signal) {
   return count;
 }
 
-long unreadBytesSentTo(pid_t office) {
+std::string officePipeSocket(pid_t office) {
   // The office listens on the pipe named in its --accept=pipe,name=... argument, a socket
   // the UNO runtime places at /tmp/OSL_PIPE_<uid>_<name>.
   const std::string cmdline = commandLineOf("/proc/" + std::to_string(office) + "/cmdline");
   const std::string marker = "--accept=pipe,name=";
   const auto at = cmdline.find(marker);
-  if (at == std::string::npos) return -1;
+  if (at == std::string::npos) return {};
   const auto from = at + marker.size();
   const std::string pipe =
       cmdline.substr(from, cmdline.find_first_of(std::string(";\0", 2), from) - from);
-  const std::string socketPath = "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
+  return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
+}
+
+long unreadBytesSentTo(pid_t office) {
+  const std::string socketPath = officePipeSocket(office);
+  if (socketPath.empty()) return -1;
   long unread = -1;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {

@@ -15,8 +15,10 @@ struct OfficeSettings {
   std::string profileRoot = defaultProfileRoot();
   // Starting and connecting an office (a first start on a new profile takes longest).
   std::chrono::milliseconds startTimeout{60000};
-  // The deadline of every call made to a running office.
-  std::chrono::milliseconds callTimeout{120000};
+  // Multiplies the deadline of every call made to a running office; each deadline
+  // follows the call's kind and the document's size (1: the figures the backend
+  // measured, with room for a busy machine; tests use less to see a hung office end).
+  double deadlineScale = 1.0;
 
   // The folder the build was configured with.
   static std::string defaultProgramFolder();

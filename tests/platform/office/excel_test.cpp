@@ -1,17 +1,71 @@
 // The Excel automation object on the real office, with real workbooks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "office_fixture.h"
+#include "platform/office/libreoffice/profile.h"
 #include "support/pdf_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+
+extern char** environ;
 
 namespace edorix::platform::office {
 namespace {
 
 using edorix::test::TempDir;
+namespace fs = std::filesystem;
+
+// Another office, not of Edorix, with a document open as a user would have it: headless,
+// on a profile of its own, with the lock file beside the document that every office puts
+// there. Ended (its whole process group) with the object.
+class OtherOffice {
+ public:
+  OtherOffice(const std::string& profile, const std::string& document) {
+    const std::string program = OfficeSettings::defaultProgramFolder() + "/soffice";
+    const std::string env = "-env:UserInstallation=" + fileUrl(profile);
+    const char* argv[] = {program.c_str(), "--headless",     "--invisible", "--norestore",
+                          env.c_str(),     document.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    if (posix_spawn(&m_pid, argv[0], &actions, &attributes, const_cast<char**>(argv), environ) != 0)
+      m_pid = 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string lock = fs::path(document).parent_path() /
+                             (".~lock." + fs::path(document).filename().string() + "#");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_pid && !fs::exists(lock) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    m_locked = fs::exists(lock);
+  }
+  ~OtherOffice() { end(); }
+  // Kills the office, as a crash would end it: its lock file stays.
+  void end() {
+    if (m_pid == 0) return;
+    killpg(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = 0;
+  }
+  bool locked() const { return m_locked; }
+
+ private:
+  pid_t m_pid = 0;
+  bool m_locked = false;
+};
 
 class ExcelTest : public OfficeFixture {
  protected:
@@ -33,12 +87,13 @@ class ExcelTest : public OfficeFixture {
     return std::move(book.value);
   }
 
-  std::vector<std::string> sheetNames(ExcelWorkbook& book) {
-    std::vector<std::string> names;
-    const auto count = book.sheets().count();
-    for (int i = 1; i <= count.value; ++i)
-      names.push_back(book.sheets().item(i).value->name().value);
-    return names;
+  // The names of the items of `Sheets` or `Worksheets`, in order.
+  static std::vector<std::string> names(ExcelSheets& sheets) {
+    std::vector<std::string> found;
+    const auto count = sheets.count();
+    EXPECT_TRUE(count.ok()) << count.call.message;
+    for (int i = 1; i <= count.value; ++i) found.push_back(sheets.item(i).value->name().value);
+    return found;
   }
 
   // Exports the workbook to <out>/<name> and returns the pages of the PDF.
@@ -58,16 +113,44 @@ class ExcelTest : public OfficeFixture {
 TEST_F(ExcelTest, ListsTheSheetNamesOfARealWorkbookInOrder) {
   auto book = open(fixture("PhpSpreadsheet/issue.3613.xlsx"));
   ASSERT_TRUE(book);
-  const auto names = sheetNames(*book);
-  ASSERT_EQ(names.size(), 13u);
-  EXPECT_EQ(names[0], "1月");
-  EXPECT_EQ(names[11], "12月");
+  const auto all = names(book->sheets());
+  ASSERT_EQ(all.size(), 13u);
+  EXPECT_EQ(all[0], "1月");
+  EXPECT_EQ(all[11], "12月");
   EXPECT_EQ(book->worksheets().count().value, 13);
   EXPECT_EQ(book->sheets().item(14).call.status, CallStatus::InvalidArgument);
   EXPECT_EQ(book->sheets().item(0).call.status, CallStatus::InvalidArgument);
   EXPECT_FALSE(book->readOnly().value);
   EXPECT_TRUE(book->close(false).ok());
   EXPECT_TRUE(m_excel->quit().ok());
+}
+
+// `Sheets` holds every sheet, `Worksheets` only the worksheets, each in workbook order,
+// and an item of either reaches the sheet it names.
+TEST_F(ExcelTest, WorksheetsHoldOnlyTheWorksheetsAndSheetsEverySheet) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> sheets;
+    std::vector<std::string> worksheets;
+  };
+  const Case cases[] = {
+      {"exceljs/chart-sheet.xlsx", {"Chart1", "Sheet1"}, {"Sheet1"}},
+      {"sheetjs-test_files/BlankSheetTypes.xlsm",
+       {"Sheet1", "Chart1", "Macro1", "Dialog1"},
+       {"Sheet1"}},
+      {"tika/testEXCEL-charts.xls", {"charttabyodawg", "Sheet1", "Sheet2"}, {"Sheet1", "Sheet2"}},
+  };
+  for (const Case& c : cases) {
+    auto book = open(fixture(c.file));
+    ASSERT_TRUE(book) << c.file;
+    EXPECT_EQ(names(book->sheets()), c.sheets) << c.file;
+    EXPECT_EQ(names(book->worksheets()), c.worksheets) << c.file;
+    const int count = static_cast<int>(c.worksheets.size());
+    EXPECT_EQ(book->worksheets().item(count + 1).call.status, CallStatus::InvalidArgument);
+    ASSERT_TRUE(book->worksheets().item(count).value->activate().ok());
+    EXPECT_EQ(book->activeSheet().value->name().value, c.worksheets.back()) << c.file;
+    EXPECT_TRUE(book->close(false).ok());
+  }
 }
 
 TEST_F(ExcelTest, ActivateChoosesTheActiveSheet) {
@@ -210,14 +293,51 @@ TEST_F(ExcelTest, LeavesTheUsersFileUntouchedAndNoLockFileBesideIt) {
   EXPECT_EQ(book->sheets().count().call.status, CallStatus::Failed);  // closed workbook
   EXPECT_EQ(listing(), std::vector<std::string>{"my book.xlsx"});
   EXPECT_EQ(edorix::test::readFile(path), before);
+  // Nor does the office leave its lock or temporary files beside the PDF.
+  std::vector<std::string> outputs;
+  for (const auto& entry : std::filesystem::directory_iterator(m_out.path())) {
+    outputs.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(outputs, std::vector<std::string>{"out.pdf"});
+}
+
+// Read-only as the office means it: by the file's permissions, root included, and while
+// another running office has the workbook open; a lock left by an office that has gone
+// no longer counts.
+TEST_F(ExcelTest, ReadOnlyFollowsThePermissionsAndAnotherRunningOffice) {
+  TempDir docs;
+  const std::string path = docs / "shared book.xlsx";
+  fs::copy_file(fixture("poi/56278.xlsx"), path);
+  const auto readOnly = [&] {
+    auto book = open(path);
+    return book ? book->readOnly() : Result<bool>{};
+  };
+  fs::permissions(path, fs::perms(0444));
+  EXPECT_TRUE(readOnly().value);
+  fs::permissions(path, fs::perms(0644));
+  EXPECT_FALSE(readOnly().value);
+
+  OtherOffice other(profiles() + "/other office", path);
+  ASSERT_TRUE(other.locked()) << "the other office did not open the workbook";
+  const auto held = readOnly();
+  EXPECT_TRUE(held.ok()) << held.call.message;
+  EXPECT_TRUE(held.value);
+  other.end();
+  ASSERT_TRUE(fs::exists(docs / ".~lock.shared book.xlsx#"));
+  EXPECT_FALSE(readOnly().value);
 }
 
 TEST_F(ExcelTest, DocumentsThatCannotOpenFailCleanly) {
   TempDir docs;
   edorix::test::writeFile(docs / "garbage.xlsx", "this is no workbook at all\n");
+  edorix::test::writeFile(docs / "empty.xlsx", "");
   std::filesystem::copy_file(fixture("docling/unit_test_headers.docx"), docs / "word.xlsx");
-  const std::vector<std::string> paths{docs / "missing.xlsx", docs.path(), docs / "garbage.xlsx",
-                                       fixture("excelize/encryptAES.xlsx"), docs / "word.xlsx"};
+  const std::vector<std::string> paths{docs / "missing.xlsx",
+                                       docs.path(),
+                                       docs / "garbage.xlsx",
+                                       docs / "empty.xlsx",
+                                       fixture("excelize/encryptAES.xlsx"),
+                                       docs / "word.xlsx"};
   for (const auto& path : paths) {
     const auto book = m_excel->workbooks().open(path);
     EXPECT_EQ(book.call.status, CallStatus::OpenFailed) << path << ": " << book.call.message;

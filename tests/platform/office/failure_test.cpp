@@ -1,112 +1,214 @@
 // An office that hangs or dies in the middle of a call: the call fails within its
-// deadline, later calls fail at once, and nothing is left behind.
+// deadline, what the office held fails from then on, the next document gets a fresh
+// office, and nothing of the old one is left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <thread>
 
 #include "office_fixture.h"
+#include "support/pdf_fixture.h"
 
 namespace edorix::platform::office {
 namespace {
 
 using edorix::test::TempDir;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// The names in a folder with their contents, to compare before and after.
+std::map<std::string, std::string> listing(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = edorix::test::readFile(entry.path().string());
+  }
+  return files;
+}
+
+// Files below the office profiles that belong to documents: private copies and exports.
+std::vector<std::string> privateFiles(const std::string& profiles) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(profiles)) {
+    if (entry.path().string().find("/work/") != std::string::npos) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// An opened document reduced to what these tests do with it.
+struct Opened {
+  CallResult open;
+  std::function<CallResult(const std::string& pdf)> toPdf;
+  std::function<CallResult()> close;
+};
+using Opener = std::function<Opened(const std::string& path)>;
+
+Opener workbooks(ExcelApplication& excel) {
+  return [&excel](const std::string& path) {
+    auto book = excel.workbooks().open(path);
+    std::shared_ptr<ExcelWorkbook> held = std::move(book.value);
+    return Opened{book.call,
+                  [held](const std::string& pdf) {
+                    ExportAsFixedFormatArgs args;
+                    args.fileName = pdf;
+                    return held->exportAsFixedFormat(args);
+                  },
+                  [held] { return held->close(false); }};
+  };
+}
+
+Opener documents(WordApplication& word) {
+  return [&word](const std::string& path) {
+    auto document = word.documents().open(path);
+    std::shared_ptr<WordDocument> held = std::move(document.value);
+    return Opened{document.call, [held](const std::string& pdf) { return held->saveAs(pdf, 17); },
+                  [held] { return held->close(false); }};
+  };
+}
+
+// Kills the office while the next call is in progress: the office is stopped, so that it
+// blocks the call, and killed once that call's request lies unread at it.
+class KillDuringNextCall {
+ public:
+  explicit KillDuringNextCall(pid_t office) : m_office(office) {
+    kill(office, SIGSTOP);
+    m_unreadBefore = edorix::test::unreadBytesSentTo(office);
+    m_killer = std::thread([this] {
+      while (!m_returned && edorix::test::unreadBytesSentTo(m_office) <= m_unreadBefore) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (!m_returned) {
+        m_killedDuringCall = true;
+        kill(m_office, SIGKILL);
+      }
+    });
+  }
+  // Call after the call has returned: true when the kill landed during it.
+  bool killedDuringCall() {
+    m_returned = true;
+    m_killer.join();
+    return m_killedDuringCall;
+  }
+  bool connected() const { return m_unreadBefore >= 0; }
+
+ private:
+  pid_t m_office;
+  long m_unreadBefore = -1;
+  std::atomic<bool> m_returned{false};
+  std::atomic<bool> m_killedDuringCall{false};
+  std::thread m_killer;
+};
 
 class OfficeFailureTest : public OfficeFixture {
  protected:
-  // A workbook opened from a copy in a folder of its own, to see what lands beside it.
-  std::unique_ptr<ExcelWorkbook> openCopy(ExcelApplication& excel) {
-    std::filesystem::copy_file(fixture("poi/56278.xlsx"), m_docs / "book.xlsx");
-    auto book = excel.workbooks().open(m_docs / "book.xlsx");
-    EXPECT_TRUE(book.ok()) << book.call.message;
-    return std::move(book.value);
+  // The only office running for this test.
+  pid_t office() {
+    const auto offices = edorix::test::processesMentioning(profiles());
+    EXPECT_EQ(offices.size(), 1u);
+    return offices.empty() ? 0 : offices[0];
   }
 
-  void expectNothingLeftBehind() {
+  // Kills the office during the export of one document; the next document of the same
+  // kind, through the same application object, converts in a fresh office.
+  void killDuringExportThenConvertTheNext(const Opener& open, const std::string& document) {
+    const std::string extension = fs::path(document).extension();
+    fs::copy_file(fixture(document), m_docs / ("first" + extension));
+    // The output folder already holds an earlier PDF of that name: it stays as it was.
+    edorix::test::writeFile(m_out / "first.pdf", "an earlier PDF");
+    Opened first = open(m_docs / ("first" + extension));
+    ASSERT_TRUE(first.open.ok()) << first.open.message;
+    const pid_t killed = office();
+    const std::string socket = edorix::test::officePipeSocket(killed);
+    ASSERT_TRUE(fs::exists(socket)) << socket;
+    const auto outputBefore = listing(m_out.path());
+
+    KillDuringNextCall killer(killed);
+    ASSERT_TRUE(killer.connected()) << "no connection to the office found";
+    const auto start = Clock::now();
+    const CallResult exported = first.toPdf(m_out / "first.pdf");
+    const auto took = Clock::now() - start;
+    EXPECT_TRUE(killer.killedDuringCall());
+    EXPECT_EQ(exported.status, CallStatus::OfficeGone) << exported.message;
+    EXPECT_LT(took, std::chrono::seconds(20));  // well before the export's deadline
+
+    EXPECT_EQ(listing(m_out.path()), outputBefore);
+    EXPECT_EQ(listing(m_docs.path()).size(), 1u);  // no lock file beside the document
+    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_EQ(privateFiles(profiles()), std::vector<std::string>{});
     EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_docs.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"book.xlsx"});  // no lock file
+    // What the dead office held stays dead.
+    EXPECT_EQ(first.toPdf(m_out / "again.pdf").status, CallStatus::OfficeGone);
+    EXPECT_EQ(first.close().status, CallStatus::OfficeGone);
+
+    Opened next = open(fixture(document));
+    ASSERT_TRUE(next.open.ok()) << next.open.message;
+    const CallResult converted = next.toPdf(m_out / "next.pdf");
+    ASSERT_TRUE(converted.ok()) << converted.message;
+    EXPECT_FALSE(edorix::test::readPdfPages(m_out / "next.pdf").empty());
+    EXPECT_NE(office(), killed);
   }
 
   TempDir m_docs;
 };
 
-TEST_F(OfficeFailureTest, AHungOfficeFailsTheCallAtItsDeadline) {
-  auto excel = factory(std::chrono::seconds(3)).createExcel();
+TEST_F(OfficeFailureTest, AWorkbookExportKilledLeavesNothingAndTheNextWorkbookConverts) {
+  auto excel = factory().createExcel();
   ASSERT_TRUE(excel.ok());
-  auto book = openCopy(*excel.value);
-  ASSERT_TRUE(book);
-  ASSERT_GT(edorix::test::signalProcessesMentioning(profiles(), SIGSTOP), 0);
+  killDuringExportThenConvertTheNext(workbooks(*excel.value), "poi/56278.xlsx");
+  EXPECT_TRUE(excel.value->quit().ok());
+  EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+}
+
+TEST_F(OfficeFailureTest, ADocumentExportKilledLeavesNothingAndTheNextDocumentConverts) {
+  auto word = factory().createWord();
+  ASSERT_TRUE(word.ok());
+  killDuringExportThenConvertTheNext(documents(*word.value), "docling/unit_test_headers.docx");
+}
+
+// With the deadlines scaled down to a tenth, a small call on a hung office fails after its
+// 3 s instead of 30 s, and the office that hung is replaced for the next workbook.
+TEST_F(OfficeFailureTest, AHungOfficeFailsTheCallAtItsScaledDeadline) {
+  auto excel = factory(0.1).createExcel();
+  ASSERT_TRUE(excel.ok());
+  fs::copy_file(fixture("poi/56278.xlsx"), m_docs / "book.xlsx");
+  auto book = excel.value->workbooks().open(m_docs / "book.xlsx");
+  ASSERT_TRUE(book.ok()) << book.call.message;
+  const pid_t hung = office();
+  ASSERT_EQ(kill(hung, SIGSTOP), 0);
   const auto start = Clock::now();
-  const auto count = book->sheets().count();
+  const auto count = book.value->sheets().count();
   const auto took = Clock::now() - start;
   EXPECT_EQ(count.call.status, CallStatus::TimedOut) << count.call.message;
-  EXPECT_LT(took, std::chrono::seconds(20));
-  // The office was ended: what follows fails at once.
+  EXPECT_GE(took, std::chrono::milliseconds(2900));
+  EXPECT_LT(took, std::chrono::seconds(15));
+  // The office was ended: what it held fails at once.
   const auto next = Clock::now();
-  EXPECT_EQ(book->sheets().item(1).call.status, CallStatus::OfficeGone);
-  EXPECT_EQ(excel.value->workbooks().open(m_docs / "book.xlsx").call.status,
-            CallStatus::OfficeGone);
+  EXPECT_EQ(book.value->sheets().item(1).call.status, CallStatus::OfficeGone);
   EXPECT_LT(Clock::now() - next, std::chrono::seconds(1));
-  expectNothingLeftBehind();
+  EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+  EXPECT_EQ(listing(m_docs.path()).size(), 1u);
+  // The next workbook gets a fresh office.
+  auto again = excel.value->workbooks().open(m_docs / "book.xlsx");
+  ASSERT_TRUE(again.ok()) << again.call.message;
+  EXPECT_EQ(again.value->sheets().count().value, 10);
 }
 
-TEST_F(OfficeFailureTest, AnOfficeKilledDuringACallFailsItAtOnce) {
-  auto excel = factory(std::chrono::seconds(60)).createExcel();
-  ASSERT_TRUE(excel.ok());
-  auto book = openCopy(*excel.value);
-  ASSERT_TRUE(book);
-  // Stopped, the office blocks the next call. It is killed once that call's request lies
-  // unread at the office, so the kill lands while the call is in progress.
-  const auto offices = edorix::test::processesMentioning(profiles());
-  ASSERT_EQ(offices.size(), 1u);
-  ASSERT_EQ(kill(offices[0], SIGSTOP), 0);
-  const long unreadBefore = edorix::test::unreadBytesSentTo(offices[0]);
-  ASSERT_GE(unreadBefore, 0) << "no connection to the office found";
-  std::atomic<bool> returned{false};
-  std::atomic<bool> killedDuringCall{false};
-  std::thread killer([&] {
-    while (!returned && edorix::test::unreadBytesSentTo(offices[0]) <= unreadBefore) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!returned) {
-      killedDuringCall = true;
-      kill(offices[0], SIGKILL);
-    }
-  });
-  ExportAsFixedFormatArgs args;
-  args.fileName = m_out / "book.pdf";
-  const auto start = Clock::now();
-  const CallResult exported = book->exportAsFixedFormat(args);
-  const auto took = Clock::now() - start;
-  returned = true;
-  killer.join();
-  EXPECT_TRUE(killedDuringCall);
-  EXPECT_EQ(exported.status, CallStatus::OfficeGone) << exported.message;
-  EXPECT_LT(took, std::chrono::seconds(20));  // well before the 60 s deadline
-  EXPECT_FALSE(std::filesystem::exists(m_out / "book.pdf"));
-  EXPECT_EQ(book->close(false).status, CallStatus::OfficeGone);
-  EXPECT_TRUE(excel.value->quit().ok());  // the instance has ended either way
-  expectNothingLeftBehind();
-}
-
-TEST_F(OfficeFailureTest, AnOfficeThatDiesBetweenCallsFailsTheNextCall) {
+TEST_F(OfficeFailureTest, AnOfficeThatDiesBetweenCallsIsReplacedByTheNextOpen) {
   auto word = factory().createWord();
   ASSERT_TRUE(word.ok());
   auto document = word.value->documents().open(fixture("docling/unit_test_headers.docx"));
   ASSERT_TRUE(document.ok());
   ASSERT_GT(edorix::test::signalProcessesMentioning(profiles(), SIGKILL), 0);
   EXPECT_EQ(document.value->saveAs(m_out / "doc.pdf", 17).status, CallStatus::OfficeGone);
-  EXPECT_EQ(word.value->documents().open(fixture("docling/unit_test_headers.docx")).call.status,
-            CallStatus::OfficeGone);
   EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+  auto next = word.value->documents().open(fixture("docling/unit_test_headers.docx"));
+  ASSERT_TRUE(next.ok()) << next.call.message;
+  EXPECT_TRUE(next.value->saveAs(m_out / "doc.pdf", 17).ok());
+  EXPECT_EQ(document.value->saveAs(m_out / "doc.pdf", 17).status, CallStatus::OfficeGone);
 }
 
 // An office that ends at once, or never answers, fails the call that needed it in time.
@@ -115,12 +217,12 @@ TEST_F(OfficeFailureTest, AnOfficeThatCannotStartFailsInTime) {
   for (const char* script : {"#!/bin/sh\nexit 1\n", "#!/bin/sh\nwhile :; do sleep 1; done\n"}) {
     // The office's program folder, but with an office that does not work.
     TempDir folder;
-    for (const auto& entry : std::filesystem::directory_iterator(real)) {
+    for (const auto& entry : fs::directory_iterator(real)) {
       if (entry.path().filename() == "soffice.bin") continue;
-      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename().string());
+      fs::create_symlink(entry.path(), folder / entry.path().filename().string());
     }
     edorix::test::writeFile(folder / "soffice.bin", script);
-    std::filesystem::permissions(folder / "soffice.bin", std::filesystem::perms::owner_all);
+    fs::permissions(folder / "soffice.bin", fs::perms::owner_all);
     OfficeSettings settings;
     settings.programFolder = folder.path();
     settings.profileRoot = profiles();
@@ -146,7 +248,7 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
       {
         std::error_code ec;
         for (const std::string& own : {root.path(), profiles(), m_out.path(), m_docs.path()}) {
-          std::filesystem::remove_all(own, ec);
+          fs::remove_all(own, ec);
         }
         OfficeSettings settings;
         settings.profileRoot = std::getenv("EDORIX_TEST_PROFILE_ROOT");
@@ -158,7 +260,7 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
       },
       ::testing::ExitedWithCode(0), "");
   unsetenv("EDORIX_TEST_PROFILE_ROOT");
-  EXPECT_FALSE(std::filesystem::is_empty(root.path())) << "the office had its profile elsewhere";
+  EXPECT_FALSE(fs::is_empty(root.path())) << "the office had its profile elsewhere";
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (!edorix::test::processesMentioning(root.path()).empty() && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

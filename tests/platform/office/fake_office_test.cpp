@@ -41,6 +41,20 @@ TEST(FakeOffice, RecordsCallsAndWritesPdfsOfTheVisibleSheets) {
                 "Workbooks.Open /d/other.xlsx"}));
 }
 
+TEST(FakeOffice, WorksheetsLeaveOutTheOtherSheets) {
+  FakeOffice office;
+  office.addWorkbook("/d/mixed.xlsx", {{"Chart1", "Data", "Macro1", "Totals"}, false});
+  office.markOtherSheets("/d/mixed.xlsx", {"Chart1", "Macro1"});
+  auto excel = office.createExcel("excel.application").value;
+  auto book = excel->workbooks().open("/d/mixed.xlsx").value;
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->sheets().count().value, 4);
+  EXPECT_EQ(book->worksheets().count().value, 2);
+  EXPECT_EQ(book->worksheets().item(2).value->name().value, "Totals");
+  EXPECT_EQ(book->sheets().item(2).value->name().value, "Data");
+  EXPECT_FALSE(book->worksheets().item(3).ok());
+}
+
 TEST(FakeOffice, WordAndPowerPointSaveThePagesOfTheDocument) {
   TempDir dir;
   FakeOffice office;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -33,12 +32,12 @@ class OfficeFixture : public ::testing::Test {
         << "an office outlived its test";
   }
 
-  // The factory of this test; callTimeout overrides the deadline of every call.
-  AutomationFactory& factory(std::chrono::milliseconds callTimeout = std::chrono::seconds(120)) {
+  // The factory of this test; `deadlineScale` multiplies the deadline of every call.
+  AutomationFactory& factory(double deadlineScale = 1.0) {
     if (!m_factory) {
       OfficeSettings settings;
       settings.profileRoot = s_profiles->path();
-      settings.callTimeout = callTimeout;
+      settings.deadlineScale = deadlineScale;
       m_factory = createLibreOfficeAutomation(settings);
     }
     return *m_factory;

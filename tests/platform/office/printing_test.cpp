@@ -133,6 +133,19 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   const CallResult slidesPrinted = presentation.value->printOut();
   ASSERT_TRUE(slidesPrinted.ok()) << slidesPrinted.message;
   EXPECT_EQ(awaitPrintedPdf(before).size(), 9u);
+  // The options were for that print: once the office has ended, its stored configuration
+  // holds none of them for later prints or later offices.
+  presentation.value.reset();
+  powerpoint.reset();
+  ASSERT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(profiles())) {
+    if (entry.path().filename() != "registrymodifications.xcu") continue;
+    const std::string stored = edorix::test::readFile(entry.path().string());
+    for (const char* option : {"\"HiddenPage\" oor:op=\"fuse\"><value>false",
+                               "\"PageSize\" oor:op=\"fuse\"><value>true"}) {
+      EXPECT_EQ(stored.find(option), std::string::npos) << entry.path() << " keeps " << option;
+    }
+  }
 }
 
 class NoPrinterTest : public OfficeFixture {};

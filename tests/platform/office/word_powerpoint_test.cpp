@@ -55,20 +55,63 @@ TEST_F(WordPowerPointTest, PowerPointSavesTheVisibleSlidesAsPdf) {
   EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
 }
 
+// As the conversion job uses them: one Excel and one Word object for the whole job and a
+// PowerPoint object for every presentation, all served by one office process, which
+// lives as long as any of them holds it.
+TEST_F(WordPowerPointTest, OneOfficeServesWordExcelAndEveryPresentation) {
+  auto excel = factory().createExcel().value;
+  auto word = factory().createWord().value;
+  auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
+  ASSERT_TRUE(document.ok()) << document.call.message;
+  const auto offices = edorix::test::processesMentioning(profiles());
+  ASSERT_EQ(offices.size(), 1u);
+  auto book = excel->workbooks().open(fixture("poi/56278.xlsx"));
+  ASSERT_TRUE(book.ok()) << book.call.message;
+  std::vector<std::unique_ptr<PowerPointApplication>> powerpoints;
+  std::vector<std::unique_ptr<PowerPointPresentation>> presentations;
+  for (const char* name : {"docling/powerpoint_sample.pptx", "tika/testPPT_various2.pptx",
+                           "docling/powerpoint_sample.pptx"}) {
+    powerpoints.push_back(factory().createPowerPoint().value);
+    auto presentation = powerpoints.back()->presentations().open(fixture(name));
+    ASSERT_TRUE(presentation.ok()) << presentation.call.message;
+    presentations.push_back(std::move(presentation.value));
+  }
+  EXPECT_EQ(edorix::test::processesMentioning(profiles()), offices);
+  EXPECT_TRUE(document.value->saveAs(m_out / "document.pdf", 17).ok());
+  ExportAsFixedFormatArgs args;
+  args.fileName = m_out / "book.pdf";
+  EXPECT_TRUE(book.value->exportAsFixedFormat(args).ok());
+  for (std::size_t i = 0; i < presentations.size(); ++i) {
+    EXPECT_TRUE(presentations[i]->saveAs(m_out / ("slides" + std::to_string(i) + ".pdf"), 32).ok());
+  }
+  // Quitting Excel and Word leaves the office to the presentations still open.
+  EXPECT_TRUE(excel->quit().ok());
+  EXPECT_TRUE(word->quit().ok());
+  EXPECT_EQ(edorix::test::processesMentioning(profiles()), offices);
+  EXPECT_TRUE(presentations[1]->saveAs(m_out / "again.pdf", 32).ok());
+  EXPECT_EQ(edorix::test::readPdfPages(m_out / "again.pdf").size(), 9u);
+  presentations.clear();
+  powerpoints.clear();
+  EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+}
+
 TEST_F(WordPowerPointTest, DocumentsThatCannotOpenFailCleanly) {
   TempDir docs;
   edorix::test::writeFile(docs / "garbage.docx", std::string(3000, '\x01'));
+  edorix::test::writeFile(docs / "empty.docx", "");
+  edorix::test::writeFile(docs / "empty.pptx", "");
   std::filesystem::copy_file(fixture("poi/56278.xlsx"), docs / "book.docx");
   auto word = factory().createWord("Word.Application");
   ASSERT_TRUE(word.ok());
-  for (const std::string& path : {docs / "missing.docx", docs / "garbage.docx", docs / "book.docx",
-                                  fixture("aspose-words-python/Encrypted.docx")}) {
+  for (const std::string& path :
+       {docs / "missing.docx", docs / "garbage.docx", docs / "book.docx", docs / "empty.docx",
+        fixture("aspose-words-python/Encrypted.docx")}) {
     EXPECT_EQ(word.value->documents().open(path).call.status, CallStatus::OpenFailed) << path;
   }
   auto powerpoint = factory().createPowerPoint("PowerPoint.Application");
   ASSERT_TRUE(powerpoint.ok());
   for (const std::string& path :
-       {docs / "missing.pptx", fixture("Open-XML-SDK/encrypted_pptx.pptx"),
+       {docs / "missing.pptx", docs / "empty.pptx", fixture("Open-XML-SDK/encrypted_pptx.pptx"),
         fixture("docling/unit_test_headers.docx")}) {
     EXPECT_EQ(powerpoint.value->presentations().open(path).call.status, CallStatus::OpenFailed)
         << path;

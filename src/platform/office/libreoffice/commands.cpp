@@ -26,6 +26,10 @@ std::vector<std::string> officeCommandLine(const OfficeLaunch& launch) {
 
 std::string pipeConnection(const std::string& pipeName) { return "pipe,name=" + pipeName; }
 
+std::string pipeSocketPath(const std::string& pipeName, unsigned uid) {
+  return "/tmp/OSL_PIPE_" + std::to_string(uid) + "_" + pipeName;
+}
+
 PropertyList loadProperties(bool visible) {
   return {{"Hidden", !visible},
           {"UpdateDocMode", kUpdateDocModeNoUpdate},

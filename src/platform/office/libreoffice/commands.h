@@ -49,6 +49,10 @@ std::vector<std::string> officeCommandLine(const OfficeLaunch& launch);
 // The connection description of a pipe, "pipe,name=<pipe>".
 std::string pipeConnection(const std::string& pipeName);
 
+// The socket file through which the office of user `uid` accepts connections on a pipe:
+// /tmp/OSL_PIPE_<uid>_<pipe>. The office leaves it behind when it is killed.
+std::string pipeSocketPath(const std::string& pipeName, unsigned uid);
+
 // The properties of loading a document: hidden unless `visible`, links not updated,
 // macros never executed.
 PropertyList loadProperties(bool visible);
@@ -78,8 +82,10 @@ struct ConfigurationItem {
   bool operator==(const ConfigurationItem&) const = default;
 };
 
-// The office's print configuration for a presentation's next print: hidden slides
-// printed or not, slides fitted to the page or not.
+// The office's print configuration for one print of a presentation: hidden slides
+// printed or not, slides fitted to the page or not. The office's presentation printing
+// takes these only from its configuration, so they are set for that print and the
+// values before it put back afterwards.
 std::vector<ConfigurationItem> presentationPrintConfiguration(bool printHiddenSlides,
                                                               bool fitToPage);
 

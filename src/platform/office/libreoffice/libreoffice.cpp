@@ -11,7 +11,7 @@ namespace {
 class LibreOfficeFactory : public AutomationFactory {
  public:
   explicit LibreOfficeFactory(OfficeSettings settings)
-      : m_settings(std::move(settings)), m_watchdog(std::make_shared<Watchdog>()) {}
+      : m_settings(settings), m_pool(std::make_shared<OfficePool>(std::move(settings))) {}
 
   Result<std::unique_ptr<ExcelApplication>> createExcel(std::string_view progId) override {
     return create<ExcelApplication>(progId, AutomationKind::Excel, makeUnoExcel);
@@ -36,13 +36,13 @@ class LibreOfficeFactory : public AutomationFactory {
       out.call = CallResult::failure(CallStatus::Unavailable,
                                      "no office installed in " + m_settings.programFolder);
     } else {
-      out.value = make(std::make_shared<OfficeSession>(m_settings, m_watchdog));
+      out.value = make(std::make_shared<OfficeSession>(m_pool, kind));
     }
     return out;
   }
 
   OfficeSettings m_settings;
-  std::shared_ptr<Watchdog> m_watchdog;
+  std::shared_ptr<OfficePool> m_pool;  // the one hidden office of every object created here
 };
 
 }  // namespace

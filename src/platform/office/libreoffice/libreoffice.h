@@ -7,16 +7,22 @@
 
 // The real automation backend: LibreOffice driven out of process through C++ UNO.
 //
-// Each application object starts its own office the first time it needs one: the
+// One hidden office serves every Excel, Word and PowerPoint object of a factory: the
 // program's soffice.bin, headless and invisible, in its own process group, with a
-// private profile below `profileRoot` (never the user's own profile, never shared
-// by two running offices) and a unique pipe; it dies with the thread that started
-// it, and the object's destructor or Quit ends it (terminate, then the group is
-// killed). Documents are loaded hidden, from a private copy, with links not updated
-// and macros never executed, so the user's files are never written and no lock file
-// appears beside them. Every call runs under a deadline: a watchdog thread (the
-// factory's one thread) kills an office that does not answer in time; the call and
-// every later call of that object then fail.
+// private profile below `profileRoot` (never the user's own profile, never shared by
+// two running offices) and a unique pipe. It starts with the first document opened,
+// dies with the thread that started it, and ends (terminate, then the group is killed)
+// once no application object or document holds it any more: after the last Quit, or
+// when the last object is gone. Documents are loaded hidden, from a private copy, with
+// links not updated and macros never executed, so the user's files are never written;
+// PDFs are written in a private folder and moved to their target when finished, so no
+// lock or temporary file of the office ever appears beside a document or an output.
+//
+// Every call runs under a deadline that fits its kind and the document's size (see
+// deadlines.h); a watchdog thread (the factory's one thread) kills an office that does
+// not answer in time. A call on an office that has ended (timed out, killed or crashed)
+// fails, and so does every later call on the documents it held; the next Open starts a
+// fresh office. Killed offices leave no process, socket file or private copy behind.
 //
 // A visible Excel (Visible true before Open) is an ordinary office of its own with
 // windows, started detached so that it stays with the user after Edorix is done.

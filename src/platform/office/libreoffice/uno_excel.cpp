@@ -1,5 +1,4 @@
 // "excel.application" on LibreOffice Calc.
-#include <unistd.h>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -13,6 +12,10 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 
+#include <optional>
+#include <vector>
+
+#include "platform/office/libreoffice/sheet_kinds.h"
 #include "platform/office/libreoffice/uno_backends.h"
 #include "platform/office/libreoffice/uno_session.h"
 #include "platform/office/paper.h"
@@ -36,12 +39,12 @@ Reference<css::container::XIndexAccess> sheetList(const LoadedDocument& document
   return Reference<css::container::XIndexAccess>(workbook->getSheets(), UNO_QUERY_THROW);
 }
 
-// Runs `body` on an open document; fails at once when the document or its office is gone.
+// Runs a small call `body` on an open document; fails at once when the document or its
+// office is gone.
 template <typename Body>
 CallResult runOn(OfficeSession& session, const LoadedDocument& document, std::string_view member,
                  Body&& body) {
-  if (CallResult state = session.usable(document, member); !state.ok()) return state;
-  return session.call(member, CallStatus::Failed, [&] {
+  return session.run(document, member, CallKind::Small, CallStatus::Failed, [&] {
     if constexpr (std::is_void_v<decltype(body())>) {
       body();
       return CallResult::success();
@@ -209,15 +212,23 @@ class UnoSheet : public ExcelSheet {
   Sheet m_sheet;
 };
 
+// `Sheets` holds every sheet of the workbook, `Worksheets` only its worksheets, each in
+// workbook order. The office's sheets are the file's sheets one for one, so the file's
+// own list of sheet kinds tells which of them are worksheets; where there is no such
+// list (a file whose sheet list cannot be read, or one whose count differs from the
+// office's) every sheet counts as a worksheet, as the office shows them.
 class UnoSheets : public ExcelSheets {
  public:
-  UnoSheets(SessionPtr session, DocumentPtr document)
-      : m_session(std::move(session)), m_document(std::move(document)) {}
+  // `kinds`: the file's sheet kinds for Worksheets; nullptr for Sheets.
+  UnoSheets(SessionPtr session, DocumentPtr document,
+            std::shared_ptr<const std::optional<std::vector<SheetKind>>> kinds)
+      : m_session(std::move(session)), m_document(std::move(document)), m_kinds(std::move(kinds)) {}
 
   Result<int> count() override {
     Result<int> out;
-    out.call = runOn(*m_session, *m_document, "Count",
-                     [&] { out.value = sheetList(*m_document)->getCount(); });
+    out.call = runOn(*m_session, *m_document, "Count", [&] {
+      out.value = static_cast<int>(members(*sheetList(*m_document)).size());
+    });
     return out;
   }
 
@@ -226,11 +237,12 @@ class UnoSheets : public ExcelSheets {
     Sheet sheet;
     out.call = runOn(*m_session, *m_document, "Item", [&] {
       const auto sheets = sheetList(*m_document);
-      if (position < 1 || position > sheets->getCount()) {
+      const auto indexes = members(*sheets);
+      if (position < 1 || position > static_cast<int>(indexes.size())) {
         return CallResult::failure(CallStatus::InvalidArgument,
                                    "Item: no sheet at position " + std::to_string(position));
       }
-      sheets->getByIndex(position - 1) >>= sheet;
+      sheets->getByIndex(indexes[position - 1]) >>= sheet;
       return CallResult::success();
     });
     if (out.ok()) out.value = std::make_unique<UnoSheet>(m_session, m_document, sheet);
@@ -238,8 +250,21 @@ class UnoSheets : public ExcelSheets {
   }
 
  private:
+  // The office's indexes of the sheets of this collection, in order.
+  std::vector<sal_Int32> members(css::container::XIndexAccess& sheets) const {
+    const sal_Int32 count = sheets.getCount();
+    std::vector<sal_Int32> indexes;
+    const bool paired =
+        m_kinds && m_kinds->has_value() && static_cast<sal_Int32>((*m_kinds)->size()) == count;
+    for (sal_Int32 i = 0; i < count; ++i) {
+      if (!paired || (**m_kinds)[i] == SheetKind::Worksheet) indexes.push_back(i);
+    }
+    return indexes;
+  }
+
   SessionPtr m_session;
   DocumentPtr m_document;
+  std::shared_ptr<const std::optional<std::vector<SheetKind>>> m_kinds;
 };
 
 class UnoWorkbook : public ExcelWorkbook {
@@ -247,18 +272,20 @@ class UnoWorkbook : public ExcelWorkbook {
   UnoWorkbook(SessionPtr session, DocumentPtr document)
       : m_session(std::move(session)),
         m_document(std::move(document)),
-        m_sheets(m_session, m_document) {}
+        m_sheets(m_session, m_document, nullptr),
+        m_worksheets(m_session, m_document,
+                     std::make_shared<const std::optional<std::vector<SheetKind>>>(
+                         workbookSheetKinds(m_document->loadedPath))) {}
 
   Result<bool> readOnly() override {
     Result<bool> out;
     out.call = m_session->usable(*m_document, "ReadOnly");
-    // The office works on a private copy, so the answer comes from the file itself.
-    if (out.ok()) out.value = access(m_document->originalPath.c_str(), W_OK) != 0;
+    if (out.ok()) out.value = m_document->readOnly;  // as it was opened
     return out;
   }
 
   ExcelSheets& sheets() override { return m_sheets; }
-  ExcelSheets& worksheets() override { return m_sheets; }
+  ExcelSheets& worksheets() override { return m_worksheets; }
 
   Result<std::unique_ptr<ExcelSheet>> activeSheet() override {
     Result<std::unique_ptr<ExcelSheet>> out;
@@ -291,8 +318,7 @@ class UnoWorkbook : public ExcelWorkbook {
     }
     // Quality and IncludeDocProperties have no counterpart: the office exports at its
     // standard quality and always writes the document properties.
-    return m_session->exportPdf(*m_document, args.fileName, AutomationKind::Excel,
-                                "ExportAsFixedFormat");
+    return m_session->exportPdf(*m_document, args.fileName, "ExportAsFixedFormat");
   }
 
   CallResult close(bool saveChanges) override {
@@ -306,6 +332,7 @@ class UnoWorkbook : public ExcelWorkbook {
   SessionPtr m_session;
   DocumentPtr m_document;
   UnoSheets m_sheets;
+  UnoSheets m_worksheets;
 };
 
 class UnoWorkbooks : public ExcelWorkbooks {

@@ -31,7 +31,7 @@ class UnoWordDocument : public WordDocument {
 
   CallResult saveAs(const std::string& path, int format) override {
     if (format != kWordPdfFormat) return refuseFormat(format);
-    return m_session->exportPdf(*m_document, path, AutomationKind::Word, "SaveAs");
+    return m_session->exportPdf(*m_document, path, "SaveAs");
   }
 
   CallResult printOut() override { return m_session->print(*m_document, {}, "PrintOut"); }
@@ -82,7 +82,8 @@ class UnoWordApplication : public WordApplication {
 
 // The options are kept here and applied when the presentation is printed: copies and
 // collation go with the print job, hidden slides and fitting into the office's print
-// settings. The office has no slide frames; FrameSlides is kept and has no effect.
+// configuration for the time of the print. The office has no slide frames; FrameSlides is kept and
+// has no effect.
 class UnoPrintOptions : public PowerPointPrintOptions {
  public:
   CallResult setNumberOfCopies(int copies) override {
@@ -116,16 +117,27 @@ class UnoPrintOptions : public PowerPointPrintOptions {
   bool m_frameSlides = false;
 };
 
+// Sets the configuration values `items` and commits them; the values they replace are
+// added to *previous when given.
 void setConfiguration(const Reference<css::uno::XComponentContext>& context,
-                      const ConfigurationItem& item) {
+                      const std::vector<ConfigurationItem>& items,
+                      std::vector<ConfigurationItem>* previous) {
   const auto provider = css::configuration::theDefaultProvider::get(context);
-  css::beans::NamedValue path("nodepath", Any(fromUtf8(item.node)));
-  const css::uno::Sequence<Any> arguments(&static_cast<const Any&>(Any(path)), 1);
-  const auto access = provider->createInstanceWithArguments(
-      "com.sun.star.configuration.ConfigurationUpdateAccess", arguments);
-  Reference<css::beans::XPropertySet>(access, UNO_QUERY_THROW)
-      ->setPropertyValue(fromUtf8(item.property), Any(item.value));
-  Reference<css::util::XChangesBatch>(access, UNO_QUERY_THROW)->commitChanges();
+  for (const auto& item : items) {
+    css::beans::NamedValue path("nodepath", Any(fromUtf8(item.node)));
+    const css::uno::Sequence<Any> arguments(&static_cast<const Any&>(Any(path)), 1);
+    const auto access = provider->createInstanceWithArguments(
+        "com.sun.star.configuration.ConfigurationUpdateAccess", arguments);
+    const Reference<css::beans::XPropertySet> values(access, UNO_QUERY_THROW);
+    const rtl::OUString name = fromUtf8(item.property);
+    if (previous) {
+      bool before = false;
+      values->getPropertyValue(name) >>= before;
+      previous->push_back({item.node, item.property, before});
+    }
+    values->setPropertyValue(name, Any(item.value));
+    Reference<css::util::XChangesBatch>(access, UNO_QUERY_THROW)->commitChanges();
+  }
 }
 
 class UnoPresentation : public PowerPointPresentation {
@@ -135,23 +147,35 @@ class UnoPresentation : public PowerPointPresentation {
 
   CallResult saveAs(const std::string& path, int format) override {
     if (format != kPowerPointPdfFormat) return refuseFormat(format);
-    return m_session->exportPdf(*m_document, path, AutomationKind::PowerPoint, "SaveAs");
+    return m_session->exportPdf(*m_document, path, "SaveAs");
   }
 
   PowerPointPrintOptions& printOptions() override { return m_options; }
 
   CallResult printOut() override {
-    if (CallResult state = m_session->usable(*m_document, "PrintOut"); !state.ok()) return state;
-    CallResult configured = m_session->call("PrintOut", CallStatus::Failed, [&] {
-      for (const auto& item :
-           presentationPrintConfiguration(m_options.printHidden(), m_options.fitToPage())) {
-        setConfiguration(m_session->context(), item);
-      }
-      return CallResult::success();
-    });
-    if (!configured.ok()) return configured;
-    return m_session->print(*m_document, PrintJob{m_options.copies(), m_options.collate()},
-                            "PrintOut");
+    // The office's presentation printing reads hidden slides and fitting only from its
+    // configuration: they are set for this print and put back right after it, so that
+    // they are not kept in the profile for later prints or later offices.
+    std::vector<ConfigurationItem> previous;
+    CallResult result =
+        m_session->run(*m_document, "PrintOut", CallKind::Small, CallStatus::Failed, [&] {
+          setConfiguration(
+              m_document->office->context(),
+              presentationPrintConfiguration(m_options.printHidden(), m_options.fitToPage()),
+              &previous);
+          return CallResult::success();
+        });
+    if (result.ok()) {
+      result = m_session->print(*m_document, PrintJob{m_options.copies(), m_options.collate()},
+                                "PrintOut");
+    }
+    if (!previous.empty()) {
+      m_session->run(*m_document, "PrintOut", CallKind::Small, CallStatus::Failed, [&] {
+        setConfiguration(m_document->office->context(), previous, nullptr);
+        return CallResult::success();
+      });
+    }
+    return result;
   }
 
  private:

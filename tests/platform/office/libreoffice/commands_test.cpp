@@ -60,6 +60,7 @@ TEST(OfficeCommandLine, HiddenAndVisibleOfficesOnTheirProfilesAndPipes) {
     EXPECT_THAT(officeCommandLine(c.launch), ElementsAreArray(c.argv)) << c.what;
   }
   EXPECT_EQ(pipeConnection("edorix_hidden_1"), "pipe,name=edorix_hidden_1");
+  EXPECT_EQ(pipeSocketPath("edorix_hidden_1", 1000), "/tmp/OSL_PIPE_1000_edorix_hidden_1");
 }
 
 TEST(OfficeProperties, LoadsAreHiddenUnlessVisibleWithoutLinkUpdatesOrMacros) {

@@ -1,0 +1,412 @@
+#include "platform/office/libreoffice/uno_office.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/uno/DeploymentException.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <variant>
+
+namespace edorix::platform::office {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr int kRestartExitCode = 81;  // the office asks to be started again (new profile)
+constexpr int kMaxRestarts = 3;
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
+constexpr auto kTerminateWait = std::chrono::milliseconds(10000);
+constexpr const char* kHiddenPipePrefix = "edorix_hidden_";
+
+// The UNO runtime of this process is process-wide by nature: it is bootstrapped once,
+// from the office's own program folder, and kept until the program exits (the runtime
+// cannot be torn down safely while bridges may still exist).
+Reference<css::uno::XComponentContext> localContext(const std::string& programFolder) {
+  static const Reference<css::uno::XComponentContext>* const context = [&] {
+    // Without URE_BOOTSTRAP the office services crash instead of failing.
+    rtl::Bootstrap::set("URE_BOOTSTRAP",
+                        fromUtf8("vnd.sun.star.pathname:" + programFolder + "/fundamentalrc"));
+    return new Reference<css::uno::XComponentContext>(
+        cppu::defaultBootstrap_InitialComponentContext(
+            fromUtf8(fileUrl(programFolder + "/unorc"))));
+  }();
+  return *context;
+}
+
+std::string hiddenPipeName() {
+  std::random_device random;
+  return kHiddenPipePrefix + std::to_string(getpid()) + "_" + std::to_string(random()) +
+         std::to_string(random());
+}
+
+std::string describeExit(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// Removes the socket file of a pipe, when it is one of this user's.
+void removeSocket(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid())
+    unlink(path.c_str());
+}
+
+// Socket files that hidden offices of Edorix processes that no longer run left behind
+// (a program that crashed takes its office with it, but not the office's socket).
+void removeStaleSockets() {
+  const std::string prefix = fs::path(pipeSocketPath(kHiddenPipePrefix, getuid())).filename();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const auto end = rest.find('_');
+    if (end == 0 || end == std::string::npos || rest.find_first_not_of("0123456789") != end)
+      continue;
+    const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, end).c_str()));
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+      removeSocket(entry.path().string());
+  }
+}
+
+}  // namespace
+
+std::string toUtf8(const rtl::OUString& text) {
+  const rtl::OString bytes = rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8);
+  return std::string(bytes.getStr(), bytes.getLength());
+}
+
+rtl::OUString fromUtf8(const std::string& text) {
+  return rtl::OStringToOUString(rtl::OString(text.data(), static_cast<sal_Int32>(text.size())),
+                                RTL_TEXTENCODING_UTF8);
+}
+
+css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properties) {
+  static_assert(kUpdateDocModeNoUpdate == css::document::UpdateDocMode::NO_UPDATE);
+  static_assert(kMacroExecModeNeverExecute == css::document::MacroExecMode::NEVER_EXECUTE);
+  css::uno::Sequence<css::beans::PropertyValue> sequence(static_cast<sal_Int32>(properties.size()));
+  auto* out = sequence.getArray();
+  for (const auto& property : properties) {
+    out->Name = fromUtf8(property.name);
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::string>) {
+            out->Value <<= fromUtf8(value);
+          } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            out->Value <<= static_cast<sal_Int16>(value);
+          } else {
+            out->Value <<= value;
+          }
+        },
+        property.value);
+    ++out;
+  }
+  return sequence;
+}
+
+// ---------------------------------------------------------------- OfficeInstance
+
+OfficeInstance::OfficeInstance(OfficeSettings settings, std::shared_ptr<Watchdog> watchdog,
+                               bool visible)
+    : m_settings(std::move(settings)), m_watchdog(std::move(watchdog)), m_visible(visible) {}
+
+Result<std::shared_ptr<OfficeInstance>> OfficeInstance::startHidden(
+    const OfficeSettings& settings, std::shared_ptr<Watchdog> watchdog) {
+  Result<std::shared_ptr<OfficeInstance>> out;
+  auto office = std::make_shared<OfficeInstance>(settings, std::move(watchdog), false);
+  out.call = office->startOwn();
+  if (out.ok()) {
+    out.value = std::move(office);
+  } else {
+    office->end("it did not start");
+  }
+  return out;
+}
+
+Result<std::shared_ptr<OfficeInstance>> OfficeInstance::connectVisible(
+    const OfficeSettings& settings, std::shared_ptr<Watchdog> watchdog) {
+  Result<std::shared_ptr<OfficeInstance>> out;
+  auto office = std::make_shared<OfficeInstance>(settings, std::move(watchdog), true);
+  out.call = office->startOrJoinVisible();
+  if (out.ok()) out.value = std::move(office);
+  return out;
+}
+
+OfficeInstance::~OfficeInstance() {
+  if (m_ended || m_visible || !m_desktop.is()) {
+    end("it has quit");
+    return;
+  }
+  const auto ticket = m_watchdog->arm(kTerminateWait, [pid = m_process.pid()] {
+    if (pid > 0) killpg(pid, SIGKILL);
+  });
+  try {
+    m_desktop->terminate();
+  } catch (...) {
+    // The office often goes before its answer arrives.
+  }
+  m_watchdog->disarm(ticket);
+  if (m_process.pid() != 0) m_process.waitForExit(kTerminateWait);
+  end("it has quit");
+}
+
+CallResult OfficeInstance::startOwn() {
+  const std::string office = m_settings.programFolder + "/soffice.bin";
+  if (access(office.c_str(), X_OK) != 0) {
+    return CallResult::failure(CallStatus::Unavailable, "no office program at " + office);
+  }
+  std::string error;
+  m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
+  if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
+  // Files of documents that an earlier office on this slot left when its program ended
+  // without cleaning up.
+  std::error_code ec;
+  fs::remove_all(m_profile->path() + "/work", ec);
+  m_pipe = hiddenPipeName();
+  const std::vector<std::string> argv =
+      officeCommandLine({m_settings.programFolder, m_profile->path(), m_pipe, false});
+  for (int attempt = 0;; ++attempt) {
+    if (!m_process.start(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
+    int status = -1;
+    CallResult connected = connect(m_pipe, true, &status, m_settings.startTimeout);
+    if (connected.ok()) return connected;
+    // A first start on a new profile ends with a request to be started again.
+    const bool restart = status != -1 && WIFEXITED(status) &&
+                         WEXITSTATUS(status) == kRestartExitCode && attempt < kMaxRestarts;
+    if (!restart) {
+      m_process.killGroup();
+      m_profile->reset();  // the next start begins on a fresh profile, should this one be damaged
+      return connected;
+    }
+  }
+}
+
+CallResult OfficeInstance::startOrJoinVisible() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    return CallResult::failure(CallStatus::Unavailable, "no display to show an office window on");
+  }
+  const std::string office = m_settings.programFolder + "/soffice";
+  if (access(office.c_str(), X_OK) != 0) {
+    return CallResult::failure(CallStatus::Unavailable, "no office program at " + office);
+  }
+  std::string error;
+  const auto profile = visibleProfile(m_settings.profileRoot, m_settings.programFolder, &error);
+  if (!profile) return CallResult::failure(CallStatus::Unavailable, error);
+  // One pipe per visible profile: a visible office already running is used as it is,
+  // and a second start hands its request (the pipe included) to the running one.
+  const std::string pipe = "edorix_visible_" + std::to_string(std::hash<std::string>{}(*profile));
+  const std::vector<std::string> argv =
+      officeCommandLine({m_settings.programFolder, *profile, pipe, true});
+  if (connect(pipe, false, nullptr, std::chrono::milliseconds(0)).ok()) {
+    return CallResult::success();  // a visible office of Edorix is already running
+  }
+  if (!startDetached(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
+  return connect(pipe, false, nullptr, m_settings.startTimeout);
+}
+
+CallResult OfficeInstance::connect(const std::string& pipe, bool watchProcess, int* exitStatus,
+                                   std::chrono::milliseconds timeout) {
+  Reference<css::uno::XComponentContext> local;
+  try {
+    local = localContext(m_settings.programFolder);
+  } catch (const css::uno::Exception& e) {
+    return CallResult::failure(CallStatus::Unavailable,
+                               "cannot start the UNO runtime: " + toUtf8(e.Message));
+  }
+  // The whole start of an office of our own runs under the start deadline: one that
+  // hangs while starting is ended like one that hangs in a call.
+  const pid_t pid = m_process.pid();
+  std::optional<Watchdog::Ticket> ticket;
+  if (pid > 0) ticket = m_watchdog->arm(timeout, [pid] { killpg(pid, SIGKILL); });
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  CallResult result =
+      CallResult::failure(CallStatus::Unavailable, "the office did not answer within " +
+                                                       std::to_string(timeout.count()) + " ms");
+  try {
+    const auto connector = css::connection::Connector::create(local);
+    const auto bridges = css::bridge::BridgeFactory::create(local);
+    for (;;) {
+      try {
+        m_connection = connector->connect(fromUtf8(pipeConnection(pipe)));
+        const auto bridge = bridges->createBridge("", "urp", m_connection, nullptr);
+        m_bridge.set(bridge, css::uno::UNO_QUERY);
+        m_context.set(bridge->getInstance("StarOffice.ComponentContext"),
+                      css::uno::UNO_QUERY_THROW);
+        m_desktop = css::frame::Desktop::create(m_context);
+        result = CallResult::success();
+        break;
+      } catch (const css::connection::NoConnectException&) {
+        // not listening yet
+      } catch (const css::uno::RuntimeException&) {
+        disconnect();  // listening, but not ready to serve yet
+      }
+      int status = 0;
+      if (watchProcess && m_process.pid() != 0 && m_process.hasExited(&status)) {
+        result = CallResult::failure(CallStatus::Unavailable, "the office ended while starting (" +
+                                                                  describeExit(status) + ")");
+        if (exitStatus) *exitStatus = status;
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(kPollInterval);
+    }
+  } catch (const css::uno::Exception& e) {
+    result = CallResult::failure(CallStatus::Unavailable,
+                                 "cannot connect to the office: " + toUtf8(e.Message));
+  }
+  if (ticket && m_watchdog->disarm(*ticket)) {
+    result = CallResult::failure(CallStatus::Unavailable, "the office hung while starting");
+  }
+  if (!result.ok()) disconnect();
+  return result;
+}
+
+void OfficeInstance::disconnect() {
+  m_desktop.clear();
+  m_context.clear();
+  if (m_bridge.is()) {
+    try {
+      m_bridge->dispose();
+    } catch (...) {
+    }
+  }
+  m_bridge.clear();
+  m_connection.clear();
+}
+
+bool OfficeInstance::alive() {
+  if (m_ended) return false;
+  if (!m_visible && m_process.hasExited()) {
+    end("it has ended by itself");
+    return false;
+  }
+  return true;
+}
+
+CallResult OfficeInstance::goneResult(std::string_view member) const {
+  return CallResult::failure(CallStatus::OfficeGone,
+                             std::string(member) + ": the office has ended (" + m_endReason + ")");
+}
+
+CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
+                                std::chrono::milliseconds deadline,
+                                const std::function<CallResult()>& body) {
+  if (m_ended) return goneResult(member);
+  // A hidden office that does not answer is killed; a visible one belongs to the user,
+  // so only the link to it is cut. Either way the blocked call returns with a failure.
+  std::function<void()> onDeadline;
+  if (m_visible) {
+    onDeadline = [connection = m_connection] {
+      try {
+        connection->close();
+      } catch (...) {
+      }
+    };
+  } else {
+    onDeadline = [pid = m_process.pid()] { killpg(pid, SIGKILL); };
+  }
+  const auto ticket = m_watchdog->arm(deadline, std::move(onDeadline));
+  CallResult result;
+  bool gone = false;
+  try {
+    result = body();
+  } catch (const css::lang::DisposedException& e) {
+    gone = true;
+    result =
+        CallResult::failure(CallStatus::OfficeGone,
+                            std::string(member) + ": the office has gone: " + toUtf8(e.Message));
+  } catch (const css::uno::RuntimeException& e) {
+    gone = !m_visible && m_process.hasExited();
+    result = CallResult::failure(gone ? CallStatus::OfficeGone : onError,
+                                 std::string(member) + ": " + toUtf8(e.Message));
+  } catch (const css::uno::Exception& e) {
+    result = CallResult::failure(onError, std::string(member) + ": " + toUtf8(e.Message));
+  } catch (const std::exception& e) {
+    result = CallResult::failure(CallStatus::Failed, std::string(member) + ": " + e.what());
+  } catch (...) {
+    result = CallResult::failure(CallStatus::Failed, std::string(member) + ": unknown failure");
+  }
+  if (m_watchdog->disarm(ticket)) {
+    gone = true;
+    result = CallResult::failure(CallStatus::TimedOut, std::string(member) + ": no answer within " +
+                                                           std::to_string(deadline.count()) +
+                                                           " ms; the office was ended");
+  }
+  if (gone) end(result.message);
+  return result;
+}
+
+std::string OfficeInstance::privateRoot() const {
+  // A visible office has no profile of its own to keep them in: they go beside its profile.
+  if (m_visible) return m_settings.profileRoot + "/visible-work-" + std::to_string(getpid());
+  return m_profile ? m_profile->path() + "/work" : std::string();
+}
+
+std::string OfficeInstance::newPrivateFolder() {
+  const std::string root = privateRoot();
+  if (m_ended || root.empty()) return {};
+  const std::string folder = root + "/" + std::to_string(++m_folders);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  return ec ? std::string() : folder;
+}
+
+void OfficeInstance::end(const std::string& reason) {
+  if (!m_ended) m_endReason = reason;
+  m_ended = true;
+  disconnect();
+  m_process.killGroup();
+  if (!m_pipe.empty()) {
+    // A killed office leaves its pipe's socket file behind.
+    removeSocket(pipeSocketPath(m_pipe, getuid()));
+    m_pipe.clear();
+  }
+  // The private copies of its documents and its unfinished exports.
+  if (const std::string root = privateRoot(); !root.empty()) {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  m_profile.reset();
+}
+
+// ---------------------------------------------------------------- OfficePool
+
+OfficePool::OfficePool(OfficeSettings settings)
+    : m_settings(std::move(settings)), m_watchdog(std::make_shared<Watchdog>()) {}
+
+Result<std::shared_ptr<OfficeInstance>> OfficePool::hiddenOffice() {
+  if (auto running = m_hidden.lock(); running && running->alive()) return {{}, running};
+  if (!m_sweptSockets) {
+    removeStaleSockets();
+    m_sweptSockets = true;
+  }
+  auto started = OfficeInstance::startHidden(m_settings, m_watchdog);
+  if (started.ok()) m_hidden = started.value;
+  return started;
+}
+
+Result<std::shared_ptr<OfficeInstance>> OfficePool::visibleOffice() {
+  return OfficeInstance::connectVisible(m_settings, m_watchdog);
+}
+
+}  // namespace edorix::platform::office

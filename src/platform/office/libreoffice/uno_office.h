@@ -1,0 +1,129 @@
+#pragma once
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/office/libreoffice/commands.h"
+#include "platform/office/libreoffice/office_process.h"
+#include "platform/office/libreoffice/profile.h"
+#include "platform/office/libreoffice/watchdog.h"
+#include "platform/office/result.h"
+#include "platform/office/settings.h"
+
+// One office process and the UNO link to it, and the hidden office that the application
+// objects of one factory share. Not part of the layer's public interface.
+namespace edorix::platform::office {
+
+namespace css = ::com::sun::star;
+using css::uno::Reference;
+
+std::string toUtf8(const rtl::OUString& text);
+rtl::OUString fromUtf8(const std::string& text);
+
+// The property sequence of plain name/value pairs, each value as its UNO type.
+css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properties);
+
+// A running office: a hidden one of Edorix's own (its process group, private profile
+// slot and pipe), or the link to the visible office, which belongs to the user. Once it
+// has ended (quit, killed, crashed or timed out) every call fails with OfficeGone; it
+// never comes back, a new instance takes its place.
+class OfficeInstance {
+ public:
+  // Starts a hidden office on a free profile slot and connects to it; Unavailable (and
+  // no process left) when it cannot.
+  static Result<std::shared_ptr<OfficeInstance>> startHidden(const OfficeSettings& settings,
+                                                             std::shared_ptr<Watchdog> watchdog);
+  // Connects to the visible office of Edorix, starting it detached when none runs;
+  // Unavailable without a display or an office.
+  static Result<std::shared_ptr<OfficeInstance>> connectVisible(const OfficeSettings& settings,
+                                                                std::shared_ptr<Watchdog> watchdog);
+
+  OfficeInstance(OfficeSettings settings, std::shared_ptr<Watchdog> watchdog, bool visible);
+  // A hidden office that still runs is asked to terminate and then ended; only the link
+  // to a visible office is cut.
+  ~OfficeInstance();
+  OfficeInstance(const OfficeInstance&) = delete;
+  OfficeInstance& operator=(const OfficeInstance&) = delete;
+
+  bool visible() const { return m_visible; }
+  bool ended() const { return m_ended; }
+  // False once the office has ended; notices a hidden office whose process has exited
+  // since the last call, and ends it.
+  bool alive();
+  // Runs `body` against the office under `deadline`. Exceptions become failures: a gone
+  // office OfficeGone (TimedOut when the deadline ended it), anything else `onError`.
+  // A hidden office that misses the deadline is killed; for a visible one only the link
+  // is cut. Fails at once when the office has ended.
+  CallResult call(std::string_view member, CallStatus onError, std::chrono::milliseconds deadline,
+                  const std::function<CallResult()>& body);
+  // The failure of a call once the office has ended.
+  CallResult goneResult(std::string_view member) const;
+  // A new empty folder for one document's files, private to this office (inside a hidden
+  // office's profile); empty when it cannot be made.
+  std::string newPrivateFolder();
+  // Ends the office at once: a hidden office's process group is killed, its pipe's socket
+  // file and its private folders removed, its profile slot given back.
+  void end(const std::string& reason);
+
+  // The office process (0 for a visible office, or once it has ended).
+  pid_t pid() const { return m_process.pid(); }
+  const Reference<css::uno::XComponentContext>& context() const { return m_context; }
+  const Reference<css::frame::XDesktop2>& desktop() const { return m_desktop; }
+
+ private:
+  CallResult startOwn();
+  CallResult startOrJoinVisible();
+  // Connects to the office listening on `pipe`, trying until `timeout` has passed.
+  CallResult connect(const std::string& pipe, bool watchProcess, int* exitStatus,
+                     std::chrono::milliseconds timeout);
+  void disconnect();
+  // The folder that holds the private folders of this office.
+  std::string privateRoot() const;
+
+  OfficeSettings m_settings;
+  std::shared_ptr<Watchdog> m_watchdog;
+  bool m_visible = false;
+  bool m_ended = false;
+  std::string m_endReason;
+  std::optional<HiddenProfile> m_profile;
+  std::string m_pipe;  // the hidden office's pipe, whose socket file goes with it
+  OfficeProcess m_process;
+  Reference<css::connection::XConnection> m_connection;
+  Reference<css::lang::XComponent> m_bridge;
+  Reference<css::uno::XComponentContext> m_context;
+  Reference<css::frame::XDesktop2> m_desktop;
+  int m_folders = 0;
+};
+
+// The offices of one factory: the one hidden office that serves every Excel, Word and
+// PowerPoint object for as long as it lives (a new one is started once it has ended),
+// and links to the visible office.
+class OfficePool {
+ public:
+  explicit OfficePool(OfficeSettings settings);
+
+  // The running hidden office, started when none runs. It lives while a caller holds
+  // it; Unavailable when it cannot be started.
+  Result<std::shared_ptr<OfficeInstance>> hiddenOffice();
+  // A new link to the visible office; Unavailable when there is none to show.
+  Result<std::shared_ptr<OfficeInstance>> visibleOffice();
+  const OfficeSettings& settings() const { return m_settings; }
+
+ private:
+  OfficeSettings m_settings;
+  std::shared_ptr<Watchdog> m_watchdog;
+  std::weak_ptr<OfficeInstance> m_hidden;
+  bool m_sweptSockets = false;
+};
+
+}  // namespace edorix::platform::office
