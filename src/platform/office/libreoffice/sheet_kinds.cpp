@@ -1,11 +1,12 @@
 #include "platform/office/libreoffice/sheet_kinds.h"
 
+#include <expat.h>
 #include <minizip/unzip.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
-#include <pugixml.hpp>
 
 #include "platform/office/libreoffice/compound_file.h"
 
@@ -67,6 +68,37 @@ std::string resolve(const std::string& sourceFolder, const std::string& target) 
   return joined;
 }
 
+// Calls `element(depth, name, attributes)` for every element of the XML text
+// `xml`, the document element at depth 0, with names as written and attributes as
+// name, value pairs ending in null. Returns false when the text is not well-formed.
+using ElementVisitor = std::function<void(int, std::string_view, const char**)>;
+bool forEachElement(const std::string& xml, const ElementVisitor& element) {
+  struct State {
+    const ElementVisitor* visit;
+    int depth = 0;
+  } state{&element};
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate(nullptr), &XML_ParserFree);
+  if (!parser) return false;
+  XML_SetUserData(parser.get(), &state);
+  XML_SetElementHandler(
+      parser.get(),
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto* s = static_cast<State*>(data);
+        (*s->visit)(s->depth++, name, attributes);
+      },
+      [](void* data, const XML_Char*) { --static_cast<State*>(data)->depth; });
+  return XML_Parse(parser.get(), xml.data(), static_cast<int>(xml.size()), XML_TRUE) ==
+         XML_STATUS_OK;
+}
+
+// The value of the attribute `name` in an expat attribute list, "" when absent.
+std::string_view attributeOf(const char** attributes, std::string_view name) {
+  for (; attributes[0]; attributes += 2)
+    if (name == attributes[0]) return attributes[1];
+  return {};
+}
+
 struct Relationship {
   std::string type;
   std::string target;
@@ -80,14 +112,15 @@ std::optional<std::map<std::string, Relationship>> relationships(const Package& 
   const std::string name = slash == std::string::npos ? part : part.substr(slash + 1);
   const auto xml = readPart(zip, folder + "_rels/" + name + ".rels");
   if (!xml) return std::nullopt;
-  pugi::xml_document document;
-  if (!document.load_buffer(xml->data(), xml->size())) return std::nullopt;
   std::map<std::string, Relationship> out;
-  for (const auto& node : document.document_element().children()) {
-    if (localName(node.name()) != "Relationship") continue;
-    out[node.attribute("Id").value()] = {node.attribute("Type").value(),
-                                         resolve(folder, node.attribute("Target").value())};
-  }
+  const bool wellFormed =
+      forEachElement(*xml, [&](int depth, std::string_view name, const char** attributes) {
+        if (depth != 1 || localName(name) != "Relationship") return;
+        out[std::string(attributeOf(attributes, "Id"))] = {
+            std::string(attributeOf(attributes, "Type")),
+            resolve(folder, std::string(attributeOf(attributes, "Target")))};
+      });
+  if (!wellFormed) return std::nullopt;
   return out;
 }
 
@@ -121,27 +154,26 @@ std::optional<std::vector<SheetKind>> packageSheetKinds(const std::string& path)
   const auto xml = readPart(zip, workbookPart);
   const auto related = relationships(zip, workbookPart);
   if (!xml || !related) return std::nullopt;
-  pugi::xml_document document;
-  if (!document.load_buffer(xml->data(), xml->size())) return std::nullopt;  // .xlsb too
-  const pugi::xml_node workbook = document.document_element();
-  if (localName(workbook.name()) != "workbook") return std::nullopt;
   std::vector<SheetKind> kinds;
-  for (const auto& list : workbook.children()) {
-    if (localName(list.name()) != "sheets") continue;
-    for (const auto& sheet : list.children()) {
-      if (localName(sheet.name()) != "sheet") continue;
-      // The relationship id is the one prefixed attribute named "id" (r:id).
-      std::string id;
-      for (const auto& attribute : sheet.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name.find(':') != std::string_view::npos && localName(name) == "id")
-          id = attribute.value();
-      }
-      const auto found = related->find(id);
-      kinds.push_back(found == related->end() ? SheetKind::Worksheet
-                                              : kindOfType(found->second.type));
-    }
-  }
+  bool isWorkbook = false;
+  bool inSheets = false;
+  const bool wellFormed =  // a binary .xlsb workbook part is not
+      forEachElement(*xml, [&](int depth, std::string_view name, const char** attributes) {
+        if (depth == 0) isWorkbook = localName(name) == "workbook";
+        if (depth == 1) inSheets = localName(name) == "sheets";
+        if (depth != 2 || !inSheets || localName(name) != "sheet") return;
+        // The relationship id is the one prefixed attribute named "id" (r:id).
+        std::string id;
+        for (const char** a = attributes; a[0]; a += 2) {
+          const std::string_view attribute = a[0];
+          if (attribute.find(':') != std::string_view::npos && localName(attribute) == "id")
+            id = a[1];
+        }
+        const auto found = related->find(id);
+        kinds.push_back(found == related->end() ? SheetKind::Worksheet
+                                                : kindOfType(found->second.type));
+      });
+  if (!wellFormed || !isWorkbook) return std::nullopt;
   return kinds;
 }
 
