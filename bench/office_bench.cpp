@@ -84,6 +84,7 @@ struct Repeat {
   int made = 0;
   double soffice = 0;
   int sofficeMade = 0;
+  std::map<std::string, std::vector<double>> sofficeKinds;  // seconds of each run, per kind
 };
 
 bool convertWithSoffice(const std::string& profile, const std::string& file,
@@ -245,8 +246,15 @@ int main(int argc, char** argv) {
     run.officeStart = officeStart(settings, workbooks[0]);
     convertAsTheJob(settings, workbooks, documents, presentations, root + "/layer", &run);
     const auto start = Clock::now();
-    for (const auto& file : all)
-      run.sofficeMade += convertWithSoffice(*sofficeProfile, file, root + "/soffice-out");
+    for (const auto& [kind, files] :
+         {std::pair{"workbook", &workbooks}, std::pair{"document", &documents},
+          std::pair{"presentation", &presentations}}) {
+      for (const auto& file : *files) {
+        const auto one = Clock::now();
+        run.sofficeMade += convertWithSoffice(*sofficeProfile, file, root + "/soffice-out");
+        run.sofficeKinds[kind].push_back(seconds(Clock::now() - one));
+      }
+    }
     run.soffice = seconds(Clock::now() - start);
     std::printf("repeat\tjob %.2f s (%d PDFs)\tsoffice %.2f s (%d PDFs)\tstart %.3f s\n", run.job,
                 run.made, run.soffice, run.sofficeMade, run.officeStart);
@@ -272,6 +280,9 @@ int main(int argc, char** argv) {
       every.insert(every.end(), run.kinds.at(kind).load.begin(), run.kinds.at(kind).load.end());
     }
     const auto [low, high] = std::minmax_element(every.begin(), every.end());
+    const std::string soffice = std::string(kind) + " soffice run, mean";
+    printSpread(soffice.c_str(),
+                perRepeat([&](const Repeat& r) { return mean(r.sofficeKinds.at(kind)); }), "s");
     std::printf("%-28s %8.3f .. %.3f s (single documents)\n",
                 (std::string(kind) + " open, range").c_str(), *low, *high);
   }
