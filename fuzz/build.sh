@@ -17,4 +17,8 @@ for target in fuzz_unzip fuzz_unzip_members; do
 done
 clang++ "${flags[@]}" "$here/fuzz_metadata.cpp" "${xml[@]}" -o "$out/fuzz_metadata" \
   -lexpat
-echo "built fuzz_unzip, fuzz_unzip_members and fuzz_metadata in $out"
+office=("$src/platform/office/libreoffice/sheet_kinds.cpp"
+        "$src/platform/office/libreoffice/compound_file.cpp")
+clang++ "${flags[@]}" "$here/fuzz_sheet_kinds.cpp" "${office[@]}" -o "$out/fuzz_sheet_kinds" \
+  -I/usr/include/minizip -lminizip -lz -lexpat
+echo "built fuzz_unzip, fuzz_unzip_members, fuzz_metadata and fuzz_sheet_kinds in $out"

@@ -12,7 +12,9 @@
 // the members they use. Every member can fail; a failure is a value the caller may
 // skip (the callers work on in continue-on-error mode), and no exception leaves
 // this layer. Objects handed out by a member keep their office alive; after the
-// application quits, or once its office is gone, their calls fail at once.
+// application quits, or once its office is gone, their calls fail at once. An office
+// that has gone (crashed, killed, or ended for missing a call's deadline) is replaced
+// by a fresh one at the application's next Open.
 namespace edorix::platform::office {
 
 // ---------------------------------------------------------------- Excel
@@ -51,8 +53,8 @@ class ExcelSheet {
   virtual std::unique_ptr<ExcelPageSetup> pageSetup() = 0;
 };
 
-// `Sheets` or `Worksheets` of a workbook (in this backend both hold the same sheets:
-// chart sheets of the file come in as ordinary sheets).
+// `Sheets` of a workbook (every sheet: worksheets, chart, dialog and macro sheets) or its
+// `Worksheets` (the worksheets alone), each in workbook order.
 class ExcelSheets {
  public:
   virtual ~ExcelSheets() = default;
@@ -75,7 +77,9 @@ struct ExportAsFixedFormatArgs {
 class ExcelWorkbook {
  public:
   virtual ~ExcelWorkbook() = default;
-  // `ReadOnly`: true when the file itself cannot be written by this user.
+  // `ReadOnly`: true when the workbook opened read-only: its file may not be written by
+  // this user (root: it has no write permission bit), another running office has it
+  // open (its lock file lies beside it), or the office could only load it read-only.
   virtual Result<bool> readOnly() = 0;
   // `Sheets`.
   virtual ExcelSheets& sheets() = 0;
@@ -98,7 +102,8 @@ struct WorkbookOpenArgs {
 class ExcelWorkbooks {
  public:
   virtual ~ExcelWorkbooks() = default;
-  // `Open`: the workbook at `path` (a local file path), or OpenFailed / Unavailable.
+  // `Open`: the workbook at `path` (a local file path), or OpenFailed (an empty file
+  // included) / Unavailable.
   virtual Result<std::unique_ptr<ExcelWorkbook>> open(const std::string& path,
                                                       const WorkbookOpenArgs& args = {}) = 0;
 };
@@ -112,7 +117,8 @@ class ExcelApplication {
   virtual CallResult setVisible(bool visible) = 0;
   // `Workbooks`.
   virtual ExcelWorkbooks& workbooks() = 0;
-  // `Quit`: closes the workbooks without saving and ends the hidden office.
+  // `Quit`: closes the workbooks without saving; the hidden office ends once no other
+  // application object or document holds it. Later calls fail with OfficeGone.
   virtual CallResult quit() = 0;
 };
 
@@ -132,7 +138,7 @@ class WordDocument {
 class WordDocuments {
  public:
   virtual ~WordDocuments() = default;
-  // `Open`: the document at `path`, or OpenFailed / Unavailable.
+  // `Open`: the document at `path`, or OpenFailed (an empty file included) / Unavailable.
   virtual Result<std::unique_ptr<WordDocument>> open(const std::string& path) = 0;
 };
 
@@ -143,7 +149,8 @@ class WordApplication {
   virtual CallResult setVisible(bool visible) = 0;
   // `Documents`.
   virtual WordDocuments& documents() = 0;
-  // `Quit`: closes the documents without saving and ends the office.
+  // `Quit`: closes the documents without saving; the hidden office ends once no other
+  // application object or document holds it. Later calls fail with OfficeGone.
   virtual CallResult quit() = 0;
 };
 
@@ -187,13 +194,15 @@ struct PresentationOpenArgs {
 class PowerPointPresentations {
  public:
   virtual ~PowerPointPresentations() = default;
-  // `Open`: the presentation at `path`, or OpenFailed / Unavailable.
+  // `Open`: the presentation at `path`, or OpenFailed (an empty file included) /
+  // Unavailable.
   virtual Result<std::unique_ptr<PowerPointPresentation>> open(
       const std::string& path, const PresentationOpenArgs& args = {}) = 0;
 };
 
-// Never told to quit: its hidden office ends when the object and its presentations are
-// gone, and with Edorix at the latest.
+// Never told to quit: the hidden office it shares with the other application objects
+// ends once none of them and none of their documents holds it, and with Edorix at the
+// latest.
 class PowerPointApplication {
  public:
   virtual ~PowerPointApplication() = default;

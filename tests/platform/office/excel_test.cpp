@@ -349,9 +349,13 @@ TEST_F(ExcelTest, DocumentsThatCannotOpenFailCleanly) {
 TEST_F(ExcelTest, QuitEndsTheOfficeAndLaterCallsFail) {
   auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
-  ASSERT_FALSE(edorix::test::processesMentioning(profiles()).empty());
+  const auto offices = edorix::test::processesMentioning(profiles());
+  ASSERT_EQ(offices.size(), 1u);
+  const std::string socket = edorix::test::officePipeSocket(offices[0]);
+  ASSERT_TRUE(fs::exists(socket)) << socket;
   ASSERT_TRUE(m_excel->quit().ok());
   EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
+  EXPECT_FALSE(fs::exists(socket));
   EXPECT_EQ(book->sheets().count().call.status, CallStatus::OfficeGone);
   EXPECT_EQ(m_excel->workbooks().open(fixture("poi/56278.xlsx")).call.status,
             CallStatus::OfficeGone);

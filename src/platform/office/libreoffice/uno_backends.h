@@ -4,7 +4,8 @@
 
 #include "platform/office/automation.h"
 
-// The application objects of the LibreOffice backend, each on an office session of its own.
+// The application objects of the LibreOffice backend, each with a session of its own in the
+// office its factory shares among them.
 namespace edorix::platform::office {
 
 class OfficeSession;

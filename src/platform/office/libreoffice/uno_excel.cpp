@@ -219,9 +219,9 @@ class UnoSheet : public ExcelSheet {
 // office's) every sheet counts as a worksheet, as the office shows them.
 class UnoSheets : public ExcelSheets {
  public:
-  // `kinds`: the file's sheet kinds for Worksheets; nullptr for Sheets.
-  UnoSheets(SessionPtr session, DocumentPtr document,
-            std::shared_ptr<const std::optional<std::vector<SheetKind>>> kinds)
+  // `kinds`: the file's sheet kinds, for Worksheets; nullopt for Sheets, and for
+  // Worksheets where the kinds are not known.
+  UnoSheets(SessionPtr session, DocumentPtr document, std::optional<std::vector<SheetKind>> kinds)
       : m_session(std::move(session)), m_document(std::move(document)), m_kinds(std::move(kinds)) {}
 
   Result<int> count() override {
@@ -254,17 +254,16 @@ class UnoSheets : public ExcelSheets {
   std::vector<sal_Int32> members(css::container::XIndexAccess& sheets) const {
     const sal_Int32 count = sheets.getCount();
     std::vector<sal_Int32> indexes;
-    const bool paired =
-        m_kinds && m_kinds->has_value() && static_cast<sal_Int32>((*m_kinds)->size()) == count;
+    const bool paired = m_kinds && static_cast<sal_Int32>(m_kinds->size()) == count;
     for (sal_Int32 i = 0; i < count; ++i) {
-      if (!paired || (**m_kinds)[i] == SheetKind::Worksheet) indexes.push_back(i);
+      if (!paired || (*m_kinds)[i] == SheetKind::Worksheet) indexes.push_back(i);
     }
     return indexes;
   }
 
   SessionPtr m_session;
   DocumentPtr m_document;
-  std::shared_ptr<const std::optional<std::vector<SheetKind>>> m_kinds;
+  std::optional<std::vector<SheetKind>> m_kinds;
 };
 
 class UnoWorkbook : public ExcelWorkbook {
@@ -272,10 +271,8 @@ class UnoWorkbook : public ExcelWorkbook {
   UnoWorkbook(SessionPtr session, DocumentPtr document)
       : m_session(std::move(session)),
         m_document(std::move(document)),
-        m_sheets(m_session, m_document, nullptr),
-        m_worksheets(m_session, m_document,
-                     std::make_shared<const std::optional<std::vector<SheetKind>>>(
-                         workbookSheetKinds(m_document->loadedPath))) {}
+        m_sheets(m_session, m_document, std::nullopt),
+        m_worksheets(m_session, m_document, workbookSheetKinds(m_document->loadedPath)) {}
 
   Result<bool> readOnly() override {
     Result<bool> out;

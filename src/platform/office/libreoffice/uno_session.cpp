@@ -105,7 +105,8 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
   document->office = office.value;
   document->kind = m_kind;
   document->originalPath = path;
-  document->loadedPath = fs::absolute(path).string();
+  std::error_code ec;
+  document->loadedPath = fs::absolute(path, ec).string();
   document->workBytes = documentWorkBytes(path);
   document->closeDeadline = deadline(CallKind::Close, *document);
   if (!office.value->visible()) {
@@ -113,7 +114,6 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
     // file ever appears beside it.
     document->privateFolder = office.value->newPrivateFolder();
     document->loadedPath = document->privateFolder + "/" + fs::path(path).filename().string();
-    std::error_code ec;
     if (document->privateFolder.empty() ||
         !fs::copy_file(path, document->loadedPath, fs::copy_options::overwrite_existing, ec)) {
       release(*document);
