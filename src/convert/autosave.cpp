@@ -10,21 +10,6 @@
 #include "platform/paths.h"
 
 namespace edorix::convert {
-namespace {
-
-// True when the entry `name` of the open folder `dirFd` is a file the clearing
-// deletes: a regular file, or a link whose target is not a folder (a dangling
-// link included).
-bool isDeletableFile(int dirFd, const char* name) {
-  struct stat own {};
-  if (::fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(own.st_mode)) return true;
-  if (!S_ISLNK(own.st_mode)) return false;
-  struct stat target {};
-  return ::fstatat(dirFd, name, &target, 0) != 0 || !S_ISDIR(target.st_mode);
-}
-
-}  // namespace
 
 std::string autosaveFolder(const std::string& paginorFolder) {
   return platform::joinPath(paginorFolder, "autosave/");
@@ -44,7 +29,7 @@ void ClearAutosaveFolder(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir.get()))
     if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
   for (const std::string& name : names)
-    if (isDeletableFile(dirFd, name.c_str())) ::unlinkat(dirFd, name.c_str(), 0);
+    if (platform::isFileEntry(dirFd, name.c_str())) ::unlinkat(dirFd, name.c_str(), 0);
 }
 
 }  // namespace edorix::convert

@@ -38,16 +38,6 @@ std::size_t decimalDigits(std::size_t value) {
   return digits;
 }
 
-// True for a regular file, or a link to something that is not a folder.
-bool isListedFile(int dirFd, const char* name) {
-  struct stat own {};
-  if (::fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(own.st_mode)) return true;
-  if (!S_ISLNK(own.st_mode)) return false;
-  struct stat target {};
-  return ::fstatat(dirFd, name, &target, 0) != 0 || !S_ISDIR(target.st_mode);
-}
-
 }  // namespace
 
 std::size_t extensionCut(const std::string& path) {
@@ -106,7 +96,7 @@ std::vector<std::string> mergeList(const std::string& autosaveFolder) {
   std::vector<std::pair<std::string, std::string>> found;  // upper-cased name, name
   while (const dirent* entry = ::readdir(dir.get())) {
     std::string upper = doclist::upperCaseName(entry->d_name);
-    if (pattern.matchesUpper(upper) && isListedFile(dirFd, entry->d_name))
+    if (pattern.matchesUpper(upper) && platform::isFileEntry(dirFd, entry->d_name))
       found.emplace_back(std::move(upper), entry->d_name);
   }
   std::sort(found.begin(), found.end());

@@ -213,6 +213,15 @@ std::string GetFolderPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool isFileEntry(int dirFd, const char* name) {
+  struct stat own {};
+  if (::fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(own.st_mode)) return true;
+  if (!S_ISLNK(own.st_mode)) return false;
+  struct stat target {};
+  return ::fstatat(dirFd, name, &target, 0) != 0 || !S_ISDIR(target.st_mode);
+}
+
 DirHandle openFolderStream(UniqueFd folder) {
   if (!folder) return nullptr;
   DIR* dir = ::fdopendir(folder.get());

@@ -73,6 +73,10 @@ bool folderExists(const std::string& path);
 // touched). Returns false when such an entry cannot be removed.
 bool replaceIfNotARegularFile(const std::string& path);
 
+// True when the entry `name` of the open folder `dirFd` counts as a file: a regular
+// file, or a link whose target is not a folder (a dangling link included).
+bool isFileEntry(int dirFd, const char* name);
+
 // Creates every missing folder level of `path` (private to the user) and returns
 // it normalised: with one trailing "/" and no doubled separators. Returns the
 // normalised path even when a level could not be created.
