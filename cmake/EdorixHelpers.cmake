@@ -49,5 +49,10 @@ function(edorix_tests)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EDORIX_CORPUS=${EDORIX_CORPUS};EDORIX_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;EDORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
       SKIP_REGULAR_EXPRESSION "\\[ EDORIX SKIPPED \\]"
       LABELS "${labels}")
+    # Tests that start real offices take turns: several offices starting at once on
+    # a busy machine can miss their deadlines.
+    if("office" IN_LIST labels)
+      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK office)
+    endif()
   endforeach()
 endfunction()
