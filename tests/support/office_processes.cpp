@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace edorix::test {
 
@@ -63,6 +65,31 @@ std::string officePipeSocket(pid_t office) {
   const std::string pipe =
       cmdline.substr(from, cmdline.find_first_of(std::string(";\0", 2), from) - from);
   return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
+}
+
+std::vector<std::string> listeningSockets(pid_t office) {
+  std::vector<std::string> inodes;
+  std::error_code ec;
+  const std::string fds = "/proc/" + std::to_string(office) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
+  }
+  // Num RefCount Protocol Flags Type St Inode Path; listening sockets have flag 00010000.
+  std::vector<std::string> paths;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string num, refs, protocol, flags, type, state, inode, path;
+    fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path;
+    if (flags == "00010000" && !path.empty() &&
+        std::find(inodes.begin(), inodes.end(), inode) != inodes.end()) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
 }
 
 long unreadBytesSentTo(pid_t office) {

@@ -27,9 +27,10 @@ namespace fs = std::filesystem;
 // there. Ended (its whole process group) with the object.
 class OtherOffice {
  public:
-  OtherOffice(const std::string& profile, const std::string& document) {
+  OtherOffice(const std::string& profile, const std::string& document)
+      : m_profileUrl(fileUrl(profile)) {
     const std::string program = OfficeSettings::defaultProgramFolder() + "/soffice";
-    const std::string env = "-env:UserInstallation=" + fileUrl(profile);
+    const std::string env = "-env:UserInstallation=" + m_profileUrl;
     const char* argv[] = {program.c_str(), "--headless",     "--invisible", "--norestore",
                           env.c_str(),     document.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -53,16 +54,23 @@ class OtherOffice {
     m_locked = fs::exists(lock);
   }
   ~OtherOffice() { end(); }
-  // Kills the office, as a crash would end it: its lock file stays.
+  // Kills the office, as a crash would end it: its lock file stays (its socket files the
+  // test removes).
   void end() {
     if (m_pid == 0) return;
+    std::vector<std::string> sockets;
+    for (const pid_t office : edorix::test::processesMentioning(m_profileUrl)) {
+      for (const auto& socket : edorix::test::listeningSockets(office)) sockets.push_back(socket);
+    }
     killpg(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = 0;
+    for (const auto& socket : sockets) fs::remove(socket);
   }
   bool locked() const { return m_locked; }
 
  private:
+  std::string m_profileUrl;
   pid_t m_pid = 0;
   bool m_locked = false;
 };
@@ -351,11 +359,11 @@ TEST_F(ExcelTest, QuitEndsTheOfficeAndLaterCallsFail) {
   ASSERT_TRUE(book);
   const auto offices = edorix::test::processesMentioning(profiles());
   ASSERT_EQ(offices.size(), 1u);
-  const std::string socket = edorix::test::officePipeSocket(offices[0]);
-  ASSERT_TRUE(fs::exists(socket)) << socket;
+  const auto sockets = edorix::test::listeningSockets(offices[0]);
+  ASSERT_EQ(sockets.size(), 2u);
   ASSERT_TRUE(m_excel->quit().ok());
   EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
-  EXPECT_FALSE(fs::exists(socket));
+  for (const auto& socket : sockets) EXPECT_FALSE(fs::exists(socket)) << socket;
   EXPECT_EQ(book->sheets().count().call.status, CallStatus::OfficeGone);
   EXPECT_EQ(m_excel->workbooks().open(fixture("poi/56278.xlsx")).call.status,
             CallStatus::OfficeGone);

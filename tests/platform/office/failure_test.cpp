@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "office_fixture.h"
@@ -122,8 +123,9 @@ class OfficeFailureTest : public OfficeFixture {
     Opened first = open(m_docs / ("first" + extension));
     ASSERT_TRUE(first.open.ok()) << first.open.message;
     const pid_t killed = office();
-    const std::string socket = edorix::test::officePipeSocket(killed);
-    ASSERT_TRUE(fs::exists(socket)) << socket;
+    // Its pipes: the one Edorix connects through, and the one for a second start.
+    const auto sockets = edorix::test::listeningSockets(killed);
+    ASSERT_EQ(sockets.size(), 2u);
     const auto outputBefore = listing(m_out.path());
 
     KillDuringNextCall killer(killed);
@@ -137,7 +139,7 @@ class OfficeFailureTest : public OfficeFixture {
 
     EXPECT_EQ(listing(m_out.path()), outputBefore);
     EXPECT_EQ(listing(m_docs.path()).size(), 1u);  // no lock file beside the document
-    EXPECT_FALSE(fs::exists(socket));
+    for (const auto& socket : sockets) EXPECT_FALSE(fs::exists(socket)) << socket;
     EXPECT_EQ(privateFiles(profiles()), std::vector<std::string>{});
     EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
     // What the dead office held stays dead.
@@ -236,7 +238,8 @@ TEST_F(OfficeFailureTest, AnOfficeThatCannotStartFailsInTime) {
   }
 }
 
-// Edorix ending abruptly (a crash, no destructor) takes its hidden office with it.
+// Edorix ending abruptly (a crash, no destructor) takes its hidden office with it; the
+// socket files that office leaves go once the next Edorix starts an office there.
 TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // The child that runs the statement runs this test again from the start; it inherits
@@ -250,12 +253,18 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
         for (const std::string& own : {root.path(), profiles(), m_out.path(), m_docs.path()}) {
           fs::remove_all(own, ec);
         }
+        const std::string kept = std::getenv("EDORIX_TEST_PROFILE_ROOT");
         OfficeSettings settings;
-        settings.profileRoot = std::getenv("EDORIX_TEST_PROFILE_ROOT");
+        settings.profileRoot = kept;
         const auto office = createLibreOfficeAutomation(settings);
         auto powerpoint = office->createPowerPoint().value;
         const bool opened =
             powerpoint->presentations().open(fixture("docling/powerpoint_sample.pptx")).ok();
+        std::string sockets;
+        for (const pid_t pid : edorix::test::processesMentioning(kept)) {
+          for (const auto& socket : edorix::test::listeningSockets(pid)) sockets += socket + "\n";
+        }
+        edorix::test::writeFile(kept + "/sockets", sockets);
         std::_Exit(opened ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -266,6 +275,19 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(edorix::test::processesMentioning(root.path()).empty());
+
+  std::vector<std::string> left;
+  std::istringstream lines(edorix::test::readFile(root / "sockets"));
+  for (std::string line; std::getline(lines, line);) {
+    if (fs::exists(line)) left.push_back(line);
+  }
+  EXPECT_EQ(left.size(), 2u) << "the crashed office's sockets";
+  OfficeSettings settings;
+  settings.profileRoot = root.path();
+  auto excel = createLibreOfficeAutomation(settings)->createExcel().value;
+  ASSERT_TRUE(excel->workbooks().open(fixture("poi/56278.xlsx")).ok());
+  EXPECT_TRUE(excel->quit().ok());
+  for (const auto& socket : left) EXPECT_FALSE(fs::exists(socket)) << socket;
 }
 
 }  // namespace

@@ -75,13 +75,24 @@ std::string windowTree() {
 class VisibleExcelTest : public OfficeFixture {
  protected:
   void TearDown() override {
-    // The window stays with the user; here the test plays the user and closes it.
+    closeTheOffice();
+    OfficeFixture::TearDown();
+  }
+
+  // The window stays with the user; here the test plays the user and closes it (before
+  // its X server goes, which would end the office first), and removes the socket files
+  // that a killed office leaves.
+  void closeTheOffice() {
+    std::vector<std::string> sockets;
+    for (const pid_t office : edorix::test::processesMentioning(profiles())) {
+      for (const auto& socket : edorix::test::listeningSockets(office)) sockets.push_back(socket);
+    }
     edorix::test::signalProcessesMentioning(profiles(), SIGKILL);
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!edorix::test::processesMentioning(profiles()).empty() && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    OfficeFixture::TearDown();
+    for (const auto& socket : sockets) std::filesystem::remove(socket);
   }
 };
 
@@ -128,6 +139,7 @@ TEST_F(VisibleExcelTest, OpensAWindowThatStaysWithTheUser) {
       excel->workbooks().open(m_out / "second book.xlsx", WorkbookOpenArgs{{}, false});
   ASSERT_TRUE(second.ok()) << second.call.message;
   EXPECT_EQ(edorix::test::processesMentioning(profiles() + "/visible").size(), offices.size());
+  closeTheOffice();
   unsetenv("DISPLAY");
 }
 

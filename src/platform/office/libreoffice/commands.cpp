@@ -1,5 +1,7 @@
 #include "platform/office/libreoffice/commands.h"
 
+#include <rtl/digest.h>
+
 #include "platform/office/libreoffice/profile.h"
 
 namespace edorix::platform::office {
@@ -28,6 +30,23 @@ std::string pipeConnection(const std::string& pipeName) { return "pipe,name=" + 
 
 std::string pipeSocketPath(const std::string& pipeName, unsigned uid) {
   return "/tmp/OSL_PIPE_" + std::to_string(uid) + "_" + pipeName;
+}
+
+std::string singleOfficePipeName(const std::string& profileUrl) {
+  std::string utf16;
+  for (const unsigned char c : profileUrl) {  // a file URL is ASCII: its escapes included
+    utf16.push_back(static_cast<char>(c));
+    utf16.push_back('\0');
+  }
+  sal_uInt8 digest[RTL_DIGEST_LENGTH_MD5] = {};
+  rtl_digest_MD5(utf16.data(), static_cast<sal_uInt32>(utf16.size()), digest, sizeof digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "SingleOfficeIPC_";
+  for (const sal_uInt8 byte : digest) {
+    if (byte >= 16) name += kHex[byte >> 4];
+    name += kHex[byte & 15];
+  }
+  return name;
 }
 
 PropertyList loadProperties(bool visible) {

@@ -53,6 +53,12 @@ std::string pipeConnection(const std::string& pipeName);
 // /tmp/OSL_PIPE_<uid>_<pipe>. The office leaves it behind when it is killed.
 std::string pipeSocketPath(const std::string& pipeName, unsigned uid);
 
+// The pipe on which every office listens for a second start on its profile, to take over
+// that start's documents: "SingleOfficeIPC_" and the MD5 digest of the profile's URL (as
+// UTF-16LE text) in hexadecimal digits, each byte without a leading zero, as the office
+// names it. Its socket is left behind as well when the office is killed.
+std::string singleOfficePipeName(const std::string& profileUrl);
+
 // The properties of loading a document: hidden unless `visible`, links not updated,
 // macros never executed.
 PropertyList loadProperties(bool visible);

@@ -177,10 +177,11 @@ CallResult OfficeInstance::startOwn() {
   std::string error;
   m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
-  // Files of documents that an earlier office on this slot left when its program ended
-  // without cleaning up.
+  // What an earlier office on this slot left when its program ended without cleaning up:
+  // its documents' files, and its socket for a second start on the profile.
   std::error_code ec;
   fs::remove_all(m_profile->path() + "/work", ec);
+  removeSocket(pipeSocketPath(singleOfficePipeName(fileUrl(m_profile->path())), getuid()));
   m_pipe = hiddenPipeName();
   const std::vector<std::string> argv =
       officeCommandLine({m_settings.programFolder, m_profile->path(), m_pipe, false});
@@ -377,10 +378,12 @@ void OfficeInstance::end(const std::string& reason) {
   disconnect();
   m_process.killGroup();
   if (!m_pipe.empty()) {
-    // A killed office leaves its pipe's socket file behind.
+    // A killed office leaves the socket files of its pipes behind.
     removeSocket(pipeSocketPath(m_pipe, getuid()));
     m_pipe.clear();
   }
+  if (m_profile)
+    removeSocket(pipeSocketPath(singleOfficePipeName(fileUrl(m_profile->path())), getuid()));
   // The private copies of its documents and its unfinished exports.
   if (const std::string root = privateRoot(); !root.empty()) {
     std::error_code ec;

@@ -61,6 +61,11 @@ TEST(OfficeCommandLine, HiddenAndVisibleOfficesOnTheirProfilesAndPipes) {
   }
   EXPECT_EQ(pipeConnection("edorix_hidden_1"), "pipe,name=edorix_hidden_1");
   EXPECT_EQ(pipeSocketPath("edorix_hidden_1", 1000), "/tmp/OSL_PIPE_1000_edorix_hidden_1");
+  // As an office on these profiles named its socket (bytes below 16 with one digit).
+  EXPECT_EQ(singleOfficePipeName("file:///tmp/explore/ipcprof/hidden-0"),
+            "SingleOfficeIPC_a468d2fa739588cdff67d9678821f2ff");
+  EXPECT_EQ(singleOfficePipeName("file:///tmp/explore/ipc2/hidden-0"),
+            "SingleOfficeIPC_f32c9a67efe59e3c99fdb263aa447");
 }
 
 TEST(OfficeProperties, LoadsAreHiddenUnlessVisibleWithoutLinkUpdatesOrMacros) {
