@@ -6,7 +6,7 @@ class QWidget;
 
 namespace edorix::detect::ui {
 
-// The detection controls that nobody sees, named as in the window description: the
+// The detection controls that nobody sees, named as in the window design: the
 // run button `Command12`, the metadata reader `Command13` and the metadata list
 // `List9`.
 struct DetectionControls {

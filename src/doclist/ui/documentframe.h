@@ -36,7 +36,7 @@ class DocumentListBox : public QListWidget {
   void dropEvent(QDropEvent* event) override;
 };
 
-// The controls of frame `h`, named as in the window description.
+// The controls of frame `h`, named as in the window design.
 struct DocumentFrameControls {
   QPushButton* addfile;
   QPushButton* addfolder;
@@ -47,7 +47,7 @@ struct DocumentFrameControls {
   QLabel* Text7;  // the hint over List2
 };
 
-// Frame `h` with its children, placed as the window description gives them.
+// Frame `h` with its children, placed as the window design gives them.
 class DocumentFrame : public QFrame {
   Q_OBJECT
  public:

@@ -13,7 +13,7 @@ QString applicationTitle() { return QStringLiteral("Edorix"); }
 QStringList QtDesktop::chooseFiles(QWidget* owner, const QString& description,
                                    const QStringList& patterns) {
   // Qt reads the patterns from the last parenthesised group of a filter entry. The
-  // type box shows the description alone: it may name the patterns itself, and
+  // type box shows the filter's text alone: it may name the patterns itself, and
   // they are not to be shown twice.
   const QString filter = description + QStringLiteral(" (") + patterns.join(' ') + QLatin1Char(')');
   // URLs carry names that are not UTF-8 byte for byte where the dialog keeps them;

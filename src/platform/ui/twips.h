@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// Positions and sizes of the window description are in twips; Qt works in
+// Positions and sizes of the window design are in twips; Qt works in
 // device-independent pixels (96 dpi, 15 twips each) and scales those for HiDPI.
 namespace edorix::platform::ui {
 

@@ -15,7 +15,7 @@ namespace edorix::printopts::ui {
 
 class ChosenPdfFolder;
 
-// The controls of Form5, named as in the window description.
+// The controls of Form5, named as in the window design.
 struct Form5Controls {
   QGroupBox* Frame1;  // "文件名"
   QLabel* Label1;

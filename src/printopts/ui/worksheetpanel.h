@@ -11,7 +11,7 @@ class QWidget;
 namespace edorix::printopts::ui {
 
 // The worksheet-selection controls of the never-shown panel, named as in the
-// window description.
+// window design.
 struct WorksheetControls {
   QTabWidget* sstab1;  // tab 0 by position, tab 1 by name, tab 2 notes
   // Tab 0: selection by position.

@@ -68,7 +68,7 @@ TEST(QtDesktopQuestion, WithoutATitleCarriesTheApplicationsAndEscapeAnswersNo) {
   EXPECT_EQ(title, applicationTitle());
 }
 
-// The type box names the patterns once, in the description's own words; the
+// The type box names the patterns once, in its own words; the
 // dialog still shows only the files that match them.
 TEST(QtDesktopChooseFiles, TypeBoxShowsTheDescriptionAsItIsAndTheListFollowsThePatterns) {
   const QString description = QStringLiteral("（*.xls;*.doc;*.ppt;*.xlsx;*.docx;*.pptx)");
