@@ -11,34 +11,11 @@ struct Decoded {
   bool valid = false;
 };
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // One UTF-8 character starting at `at`; an invalid sequence gives its first byte alone.
 Decoded decodeAt(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1, true};
-  std::size_t length = 0;
   char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return {};
-  }
-  if (at + length > text.size()) return {};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!isContinuation(byte)) return {};
-    code = (code << 6) | (byte & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {};
+  const std::size_t length = platform::decodeUtf8At(text, at, code);
+  if (length == 0) return {};
   return {code, length, true};
 }
 

@@ -15,41 +15,6 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;  // a lone byte b travels as kEscapeBase + b
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 character at `at` and its code point in `code`;
-// 0 when the bytes there are no valid character (bad lead, missing continuation,
-// overlong form, surrogate, beyond U+10FFFF).
-std::size_t decodeAt(std::string_view bytes, std::size_t at, char32_t& code) {
-  const auto lead = static_cast<unsigned char>(bytes[at]);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > bytes.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[at + i]);
-    if (!isContinuation(byte)) return 0;
-    code = (code << 6) | (byte & 0x3F);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
 bool exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -76,7 +41,7 @@ QString fileNameText(std::string_view bytes) {
   text.reserve(static_cast<qsizetype>(bytes.size()));
   for (std::size_t at = 0; at < bytes.size();) {
     char32_t code = 0;
-    const std::size_t length = decodeAt(bytes, at, code);
+    const std::size_t length = platform::decodeUtf8At(bytes, at, code);
     if (length == 0) {
       text += QChar(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at])));
       ++at;
