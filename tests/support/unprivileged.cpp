@@ -9,18 +9,25 @@
 namespace edorix::test {
 
 namespace {
+
 constexpr uid_t kNobody = 65534;
+
+// Hands `folder` and everything below it to `user`, links as themselves.
+void handOver(const std::string& folder, uid_t user) {
+  namespace fs = std::filesystem;
+  (void)!::lchown(folder.c_str(), user, user);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    (void)!::lchown(it->path().c_str(), user, user);
 }
+
+}  // namespace
 
 std::string asUnprivilegedUser(const std::string& folder,
                                const std::function<std::string()>& body) {
   if (::geteuid() != 0) return body();
-  namespace fs = std::filesystem;
-  (void)!::lchown(folder.c_str(), kNobody, kNobody);
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    (void)!::lchown(it->path().c_str(), kNobody, kNobody);
+  handOver(folder, kNobody);
 
   int channel[2];
   if (::pipe(channel) != 0) return "<no pipe>";
@@ -48,10 +55,7 @@ std::string asUnprivilegedUser(const std::string& folder,
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return "<the unprivileged run failed, status " + std::to_string(status) + ">";
   // What the body left behind belongs to root again, so the test can clean up.
-  (void)!::lchown(folder.c_str(), 0, 0);
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
-       it.increment(ec))
-    (void)!::lchown(it->path().c_str(), 0, 0);
+  handOver(folder, 0);
   return result;
 }
 
