@@ -122,7 +122,7 @@ class NoDialogs : public edorix::platform::ui::Desktop {
   QString chooseFolder(QWidget*, const QString&) override { return {}; }
   void message(QWidget*, const QString&, const QString&) override {}
   bool question(QWidget*, const QString&, const QString&) override { return true; }
-  void openUrl(const QUrl&) override {}
+  void openUrl(QWidget*, const QUrl&) override {}
 };
 
 edorix::app::ui::Form1Settings windowSettings(const std::string& workspaceRoot) {

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/ui/language.h"
+#include "convert/ui/form3.h"
 #include "support/form_fixture.h"
 
 namespace edorix::test {
@@ -53,32 +54,25 @@ TEST_F(LanguageTest, ChiAgainKeepsEnglishCaptionsButAnAboutBoxOpenedInEnglishIsE
 }
 
 // Every row of the English caption table reaches a control that shows it, so no
-// caption is lost to a renamed or forgotten control. The rows listed here wait for
-// windows still to be built (the conversion progress window); a row that finds its
-// control must leave this list.
+// caption is lost to a renamed or forgotten control.
 TEST_F(LanguageTest, EveryCaptionRowFindsItsControl) {
-  const std::set<std::string> awaited = {"Form3.Command2", "Form3.Command3", "Form3.Command4"};
   find<QAction>("aaa")->trigger();
   QWidget* about = form->findChild<QWidget*>("frmAbout");
   ASSERT_NE(about, nullptr);
   const std::pair<const char*, QWidget*> windows[] = {
-      {"Form1", form.get()}, {"frmAbout", about}, {"Form3", form->findChild<QWidget*>("Form3")}};
+      {"Form1", form.get()}, {"frmAbout", about}, {"Form3", &form->form3()}};
 
   std::set<std::string> missing;
-  for (const auto& [window, root] : windows) {
-    std::vector<app::EnglishCaption> notShown;
-    if (root)
-      notShown = app::ui::applyEnglishCaptions(root, window);
-    else
-      for (const app::EnglishCaption& row : app::englishCaptions())
-        if (std::string(row.window) == window) notShown.push_back(row);
-    for (const app::EnglishCaption& row : notShown)
+  for (const auto& [window, root] : windows)
+    for (const app::EnglishCaption& row : app::ui::applyEnglishCaptions(root, window))
       missing.insert(std::string(row.window) + "." + row.control);
-  }
+  EXPECT_TRUE(missing.empty()) << *missing.begin();
   for (const app::EnglishCaption& row : app::englishCaptions()) {
-    if (awaited.count(std::string(row.window) + "." + row.control)) continue;
     // What the user then reads on the control, whatever its kind.
-    QWidget* root = std::string(row.window) == "frmAbout" ? about : form.get();
+    QWidget* root = nullptr;
+    for (const auto& [window, candidate] : windows)
+      if (std::string(row.window) == window) root = candidate;
+    ASSERT_NE(root, nullptr) << row.window;
     QObject* control = root->findChild<QObject*>(row.control);
     ASSERT_NE(control, nullptr) << row.control;
     if (row.hide)
@@ -86,7 +80,6 @@ TEST_F(LanguageTest, EveryCaptionRowFindsItsControl) {
     else
       EXPECT_EQ(captionOf(control, row.tab), QString::fromUtf8(row.english)) << row.control;
   }
-  EXPECT_EQ(missing, awaited);
 }
 
 // A caption drawn with a font that lacks its characters shows boxes (glyph 0).

@@ -1,5 +1,7 @@
 #include "support/fake_office.h"
 
+#include <functional>
+
 #include "support/pdf_fixture.h"
 
 namespace edorix::test {
@@ -12,10 +14,12 @@ struct FakeOffice::State {
   std::map<std::string, int> documents;
   std::vector<std::string> prefixes;
   std::vector<std::string> calls;
+  std::function<void(const std::string&)> onCall;
 
   // Records the call; its result fails when a failOn() prefix matches.
   CallResult record(const std::string& line) {
     calls.push_back(line);
+    if (onCall) onCall(line);
     for (const auto& prefix : prefixes) {
       if (line.rfind(prefix, 0) == 0)
         return CallResult::failure(CallStatus::Failed, "fake: " + line);
@@ -320,6 +324,10 @@ void FakeOffice::addDocument(const std::string& path, int pages) {
   m_state->documents[path] = pages;
 }
 void FakeOffice::failOn(const std::string& linePrefix) { m_state->prefixes.push_back(linePrefix); }
+void FakeOffice::whenCalled(std::function<void(const std::string&)> action) {
+  m_state->onCall = std::move(action);
+}
+void FakeOffice::releaseIdleOffice() { m_state->record("releaseIdleOffice"); }
 const std::vector<std::string>& FakeOffice::calls() const { return m_state->calls; }
 
 std::vector<std::string> FakeOffice::callsStartingWith(const std::string& prefix) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,6 +40,9 @@ class FakeOffice : public edorix::platform::office::AutomationFactory {
   // A Word document or a presentation of `pages` pages.
   void addDocument(const std::string& path, int pages = 1);
   void failOn(const std::string& linePrefix);
+  // Runs `action` with the line of every call as it is recorded (before it answers),
+  // e.g. to click a button while a document is open.
+  void whenCalled(std::function<void(const std::string&)> action);
 
   // Every call so far, in order.
   const std::vector<std::string>& calls() const;
@@ -51,6 +55,8 @@ class FakeOffice : public edorix::platform::office::AutomationFactory {
   createWord(std::string_view progId) override;
   edorix::platform::office::Result<std::unique_ptr<edorix::platform::office::PowerPointApplication>>
   createPowerPoint(std::string_view progId) override;
+  // Recorded as the line "releaseIdleOffice".
+  void releaseIdleOffice() override;
 
   struct State;
 

@@ -31,22 +31,32 @@ class ScriptedDesktop : public platform::ui::Desktop {
     if (whenFolderChooserOpens) whenFolderChooserOpens();
     return std::exchange(m_nextFolder, {});
   }
-  void message(QWidget*, const QString& text, const QString&) override { messages << text; }
+  void message(QWidget* owner, const QString& text, const QString&) override {
+    messages << text;
+    messageOwners.push_back(owner);
+    if (whenMessageShows) whenMessageShows(text);
+  }
   bool question(QWidget*, const QString& text, const QString& title) override {
     questions << text;
     questionTitles << title;
     return std::exchange(m_nextAnswer, true);
   }
-  void openUrl(const QUrl& url) override { opened.push_back(url); }
+  void openUrl(QWidget* owner, const QUrl& url) override {
+    opened.push_back(url);
+    openedOwners.push_back(owner);
+  }
 
   QString lastDescription;
   QStringList lastPatterns;
   QStringList folderTitles;                      // the title of every folder chooser, in order
   std::function<void()> whenFolderChooserOpens;  // runs as a folder chooser opens
   QStringList messages;
+  std::vector<QWidget*> messageOwners;                     // the owner of each message
+  std::function<void(const QString&)> whenMessageShows;  // runs as a message shows
   QStringList questions;
   QStringList questionTitles;  // as passed: empty for the application's title
   std::vector<QUrl> opened;
+  std::vector<QWidget*> openedOwners;  // the window each address was opened for
 
  private:
   QStringList m_nextFiles;

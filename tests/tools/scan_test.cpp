@@ -154,7 +154,7 @@ TEST(EdorixScan, AnUnknownActionOrControlEndsWithStatusTwoAndSaysWhich) {
       {{"--act", "click:NoSuchButton"}, "no control named \"NoSuchButton\""},
       {{"--act", "click:Text6"}, "Text6 is a QLineEdit, which cannot be clicked"},
       {{"--act", "select:List2=0"}, "List2 has no entry 0"},
-      {{"--dump", "Form3.List1"}, "no window named \"Form3\""},
+      {{"--dump", "Form9.List1"}, "no window named \"Form9\""},
       {{"--dump", "Form1.NoSuchList"}, "no control named \"NoSuchList\""},
       {{"--answer", "maybe"}, "--answer takes yes or no"},
   };

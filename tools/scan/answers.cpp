@@ -36,7 +36,7 @@ bool ScanDesktop::question(QWidget*, const QString& text, const QString& title) 
   return m_answerYes;
 }
 
-void ScanDesktop::openUrl(const QUrl&) {}
+void ScanDesktop::openUrl(QWidget*, const QUrl&) {}
 
 platform::ui::NoticeButton ScanTimedNotice::show(QWidget* owner,
                                                  const platform::ui::TimedNoticeRequest& request) {

@@ -28,7 +28,7 @@ class ScanDesktop final : public platform::ui::Desktop {
   QString chooseFolder(QWidget* owner, const QString& title) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
   bool question(QWidget* owner, const QString& text, const QString& title) override;
-  void openUrl(const QUrl& url) override;
+  void openUrl(QWidget* owner, const QUrl& url) override;
 
  private:
   std::ostream& m_out;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -17,10 +18,13 @@
 #include "app/ui/frmabout.h"
 #include "app/ui/language.h"
 #include "convert/autosave.h"
+#include "convert/ui/conversionjob.h"
+#include "convert/ui/form3.h"
 #include "detect/ui/detectionhandlers.h"
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "doclist/ui/folderlists.h"
+#include "platform/merge.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/ui/controls.h"
@@ -67,6 +71,12 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
     m_settings.timedNotice = std::make_shared<platform::ui::QtTimedNotice>();
   if (!m_settings.processes) m_settings.processes = std::make_shared<platform::ProcProcesses>();
   if (m_settings.paginorFolder.empty()) m_settings.paginorFolder = platform::paginorFolder();
+  if (!m_settings.merge) {
+    platform::MergeOptions merge;
+    merge.programFolder = m_settings.programFolder;
+    merge.processEvents = [] { QCoreApplication::processEvents(); };
+    m_settings.merge = std::make_shared<platform::TwpMergeRunner>(std::move(merge));
+  }
   // Fixed single border: a close box, no minimise or maximise box, no resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -117,6 +127,18 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   m_outputModes = std::make_unique<printopts::ui::OutputModeHandlers>(
       m_options.output, m_options.printers.cpdf, *m_form5, *m_pdfFolder, *m_desktop, *m_language,
       convert::autosaveFolder(m_settings.paginorFolder));
+  m_form3 = std::make_unique<convert::ui::Form3>(this);
+  m_job = std::make_unique<convert::ui::ConversionJob>(
+      m_options, m_h.List2, this, *m_form3,
+      convert::ui::JobServices{.desktop = *m_desktop,
+                               .automation = *m_automation,
+                               .printers = *m_printers,
+                               .merge = *m_settings.merge,
+                               .language = *m_language,
+                               .pdfFolder = *m_pdfFolder,
+                               .form5 = *m_form5,
+                               .paginorFolder = m_settings.paginorFolder,
+                               .programEnds = m_stop.get_token()});
   wirePanels();
   startUp();
 }
@@ -124,6 +146,8 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
 Form1::~Form1() {
   // The secondary windows read the language; the handlers hold the desktop, the
   // automation factory and the language. All go before those do.
+  m_job.reset();
+  m_form3.reset();
   m_outputModes.reset();
   m_printerHandlers.reset();
   m_worksheets.reset();
@@ -149,6 +173,20 @@ void Form1::wirePanels() {
   // The detection run reports its status in the print panel's instruction label.
   connect(m_detection.get(), &detect::ui::DetectionHandlers::statusChanged, m_options.Label1,
           &QLabel::setText);
+  // The conversion job and its results; Form3's result button follows the function
+  // choice as `Command10` does.
+  const convert::ui::Form3Controls& progress = m_form3->controls();
+  connect(m_options.Command2, &QPushButton::clicked, m_job.get(),
+          &convert::ui::ConversionJob::Command2_Click);
+  connect(m_options.Command10, &QPushButton::clicked, this, [this] { m_job->viewResults(this); });
+  connect(m_form3.get(), &convert::ui::Form3::viewResultsClicked, this,
+          [this] { m_job->viewResults(m_form3.get()); });
+  connect(progress.List3, &QListWidget::itemDoubleClicked, this,
+          [this, list = progress.List3](QListWidgetItem* item) {
+            m_job->openCountedPdf(list->row(item));
+          });
+  connect(m_printerHandlers.get(), &printopts::ui::PrinterHandlers::resultViewingEnabled,
+          progress.Command4, &QPushButton::setEnabled);
 }
 
 void Form1::buildMenus() {
@@ -236,23 +274,24 @@ void Form1::eng_Click() {
   if (m_languageControls.eng->isChecked()) {
     applyEnglishCaptions(this, "Form1");
     if (m_about) applyEnglishCaptions(m_about, "frmAbout");
+    applyEnglishCaptions(m_form3.get(), "Form3");
   }
 }
 
 void Form1::visit_Click() {
-  m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.webPage)));
+  m_desktop->openUrl(this, QUrl(QString::fromUtf8(m_settings.endpoints.webPage)));
 }
 
 void Form1::order_Click() {
-  m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.shopPage)));
+  m_desktop->openUrl(this, QUrl(QString::fromUtf8(m_settings.endpoints.shopPage)));
 }
 
 void Form1::lianxi_Click() {
-  m_desktop->openUrl(QUrl(QString::fromUtf8(m_settings.endpoints.messenger)));
+  m_desktop->openUrl(this, QUrl(QString::fromUtf8(m_settings.endpoints.messenger)));
 }
 
 void Form1::help_Click() {
-  m_desktop->openUrl(QUrl::fromLocalFile(
+  m_desktop->openUrl(this, QUrl::fromLocalFile(
       QString::fromStdString(platform::joinPath(m_settings.programFolder, kHelpFileName))));
 }
 

@@ -21,8 +21,13 @@ class QGroupBox;
 class QRadioButton;
 
 namespace edorix::platform {
+class MergeRunner;
 class Processes;
-}
+}  // namespace edorix::platform
+namespace edorix::convert::ui {
+class ConversionJob;
+class Form3;
+}  // namespace edorix::convert::ui
 namespace edorix::platform::ui {
 class Desktop;
 class TimedNotice;
@@ -62,6 +67,8 @@ struct Form1Settings {
   // real ones (a message box on the screen, this system's processes).
   std::shared_ptr<platform::ui::TimedNotice> timedNotice;
   std::shared_ptr<platform::Processes> processes;
+  // What merges the job's PDFs; empty: `twp` beside the program.
+  std::shared_ptr<platform::MergeRunner> merge;
   std::chrono::milliseconds noticeTick{1000};  // one tick of the notice's countdown
 };
 
@@ -102,6 +109,10 @@ class Form1 : public QMainWindow {
   printopts::ui::PrinterHandlers& printerHandlers() const { return *m_printerHandlers; }
   // The merged-file dialog, loaded at start and kept for the whole run.
   printopts::ui::Form5& form5() const { return *m_form5; }
+  // The conversion job's progress window, made with the main window and kept for
+  // the whole run (it is a window of its own, not owned by this one).
+  convert::ui::Form3& form3() const { return *m_form3; }
+  convert::ui::ConversionJob& conversionJob() const { return *m_job; }
   // Requested when the window closes; every long operation (the detection run, the
   // conversion job) ends at its next pause once it is.
   std::stop_token stopToken() const { return m_stop.get_token(); }
@@ -151,6 +162,8 @@ class Form1 : public QMainWindow {
   std::unique_ptr<printopts::ui::WorksheetHandlers> m_worksheets;
   std::unique_ptr<printopts::ui::PrinterHandlers> m_printerHandlers;
   std::unique_ptr<printopts::ui::OutputModeHandlers> m_outputModes;
+  std::unique_ptr<convert::ui::Form3> m_form3;
+  std::unique_ptr<convert::ui::ConversionJob> m_job;
   QPointer<FrmAbout> m_about;
   QPointer<detect::ui::Form2> m_form2;
 };

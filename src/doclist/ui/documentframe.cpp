@@ -9,8 +9,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-#include <algorithm>
 
 #include "doclist/ui/folderlists.h"
 #include "platform/ui/controls.h"
@@ -37,29 +35,8 @@ DocumentListBox::DocumentListBox(QWidget* parent) : QListWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-namespace {
-
-// Makes every row at least as wide as the list's horizontal extent, so the list
-// scrolls sideways over that width.
-class ExtentDelegate : public QStyledItemDelegate {
- public:
-  ExtentDelegate(int extent, QObject* parent) : QStyledItemDelegate(parent), m_extent(extent) {}
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setWidth(std::max(size.width(), m_extent));
-    return size;
-  }
-
- private:
-  int m_extent;
-};
-
-}  // namespace
-
 void DocumentListBox::setHorizontalExtent(int pixels) {
-  QAbstractItemDelegate* old = itemDelegate();
-  setItemDelegate(new ExtentDelegate(pixels, this));
-  if (old && old->parent() == this) delete old;
+  platform::ui::setHorizontalExtent(this, pixels);
 }
 
 void DocumentListBox::dragEnterEvent(QDragEnterEvent* event) {

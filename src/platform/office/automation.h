@@ -230,6 +230,10 @@ class AutomationFactory {
       std::string_view progId = "Word.Application") = 0;
   virtual Result<std::unique_ptr<PowerPointApplication>> createPowerPoint(
       std::string_view progId = "PowerPoint.Application") = 0;
+  // Ends a hidden office that is only kept running while idle (none in use is
+  // touched), so that the next Open starts a fresh office that reads the system's
+  // settings, such as the default printer, anew.
+  virtual void releaseIdleOffice() {}
 };
 
 }  // namespace edorix::platform::office

@@ -1,17 +1,44 @@
 #include "platform/ui/controls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/twips.h"
 
 namespace edorix::platform::ui {
+namespace {
+
+// Makes every row at least as wide as the list's horizontal extent, so the list
+// scrolls sideways over that width.
+class ExtentDelegate : public QStyledItemDelegate {
+ public:
+  ExtentDelegate(int extent, QObject* parent) : QStyledItemDelegate(parent), m_extent(extent) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(std::max(size.width(), m_extent));
+    return size;
+  }
+
+ private:
+  int m_extent;
+};
+
+}  // namespace
+
+void setHorizontalExtent(QAbstractItemView* list, int pixels) {
+  QAbstractItemDelegate* old = list->itemDelegate();
+  list->setItemDelegate(new ExtentDelegate(pixels, list));
+  if (old && old->parent() == list) delete old;
+}
 
 void setUpControl(QWidget* widget, const ControlRow& row) {
   widget->setObjectName(QString::fromLatin1(row.name));

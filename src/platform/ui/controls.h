@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QButtonGroup;
 
 // Controls are built from tables. A row gives the control's name from the window
@@ -56,6 +57,9 @@ void onOptionClick(QAbstractButton* button, QObject* context, std::function<void
 // shown has no frame yet: the main window's frame, where it has one, stands in for
 // it, as window frames of one application are alike.
 void centreOnScreen(QWidget* window, const QWidget* mainWindow);
+
+// Long entries of `list` can be scrolled sideways over at least `pixels`.
+void setHorizontalExtent(QAbstractItemView* list, int pixels);
 
 // The busy pointer for the whole screen while it lives: a search, an office
 // reading a workbook.

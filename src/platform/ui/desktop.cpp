@@ -43,6 +43,6 @@ bool QtDesktop::question(QWidget* owner, const QString& text, const QString& tit
   return box.exec() == QMessageBox::Yes;
 }
 
-void QtDesktop::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+void QtDesktop::openUrl(QWidget*, const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace edorix::platform::ui

@@ -28,8 +28,9 @@ class Desktop {
   // A modal question with a question icon and the buttons Yes and No; an empty `title`
   // gives the application's title. True for Yes; No and closing the box answer false.
   virtual bool question(QWidget* owner, const QString& text, const QString& title = {}) = 0;
-  // Hands an address or a file to the desktop's default handler; the outcome is not examined.
-  virtual void openUrl(const QUrl& url) = 0;
+  // Hands an address, a file or a folder to the desktop's default handler on behalf of
+  // the window `owner` (may be null); the outcome is not examined.
+  virtual void openUrl(QWidget* owner, const QUrl& url) = 0;
 };
 
 // The real services: Qt's file dialog and folder chooser, QMessageBox, xdg-open.
@@ -40,7 +41,7 @@ class QtDesktop final : public Desktop {
   QString chooseFolder(QWidget* owner, const QString& title) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
   bool question(QWidget* owner, const QString& text, const QString& title) override;
-  void openUrl(const QUrl& url) override;
+  void openUrl(QWidget* owner, const QUrl& url) override;
 };
 
 // The application's title, shown by message boxes that have none of their own.

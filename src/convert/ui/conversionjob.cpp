@@ -1,0 +1,323 @@
+#include "convert/ui/conversionjob.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <ctime>
+
+#include "convert/autosave.h"
+#include "convert/pagecount.h"
+#include "convert/ui/form3.h"
+#include "convert/ui/resultviewing.h"
+#include "platform/fs.h"
+#include "platform/merge.h"
+#include "platform/office/automation.h"
+#include "platform/paths.h"
+#include "platform/printers.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/filenames.h"
+#include "platform/ui/languagesource.h"
+#include "platform/ui/twips.h"
+#include "printopts/outputmodes.h"
+#include "printopts/pagesetup.h"
+#include "printopts/ui/form5.h"
+#include "printopts/ui/pickfolder.h"
+
+namespace edorix::convert::ui {
+
+namespace {
+
+using platform::ui::fileNameBytes;
+using platform::ui::fileNameText;
+
+constexpr int kListWidthConverting = 7455;  // twips; the count column beside it
+constexpr int kListWidthPrinting = 9255;    // covers the count column
+
+std::vector<std::string> entries(const QListWidget* list) {
+  std::vector<std::string> out;
+  for (int row = 0; row < list->count(); ++row) out.push_back(fileNameBytes(list->item(row)->text()));
+  return out;
+}
+
+bool anyContains(const std::vector<std::string>& paths, const char* lower, const char* upper) {
+  for (const std::string& path : paths)
+    if (path.find(lower) != std::string::npos || path.find(upper) != std::string::npos) return true;
+  return false;
+}
+
+// "正在打印第3文件/共7个文件": the same in both languages.
+QString progressText(std::size_t position, std::size_t count) {
+  return QStringLiteral("正在打印第%1文件/共%2个文件").arg(position + 1).arg(count);
+}
+
+}  // namespace
+
+ConversionJob::ConversionJob(const printopts::ui::OptionPanelControls& options, QListWidget* List2,
+                             QWidget* mainWindow, Form3& form3, JobServices services)
+    : m_options(options),
+      m_List2(List2),
+      m_mainWindow(mainWindow),
+      m_form3(form3),
+      m_services(std::move(services)) {}
+
+ConversionJob::~ConversionJob() = default;
+
+void ConversionJob::message(const char* chinese, const char* english) {
+  QWidget* owner = m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
+  m_services.desktop.message(
+      owner, m_services.language.pick(QString::fromUtf8(chinese), QString::fromUtf8(english)));
+}
+
+OutputMode ConversionJob::outputMode() const {
+  const printopts::ui::OutputControls& o = m_options.output;
+  if (o.hecheng->isChecked()) return OutputMode::Merge;
+  if (o.onemulu->isChecked()) return OutputMode::ChosenFolder;
+  if (o.cadmulu->isChecked()) return OutputMode::BesideSource;
+  return OutputMode::Printer;
+}
+
+OutputOptions ConversionJob::readOutputOptions() const {
+  const printopts::ui::WorksheetControls& w = m_options.worksheets;
+  const printopts::ui::PageSetupControls& p = m_options.pageSetup;
+  OutputOptions out;
+  out.converting = m_options.printers.cpdf->isChecked();
+  out.sheetMode = printopts::sheetMode(w.Check1->isChecked(), w.allsheet->isChecked());
+  for (int row = 0; row < w.List4->count(); ++row)
+    out.chosenNames.push_back(w.List4->item(row)->text().toStdString());
+  for (int row = 0; row < w.sheet000->count(); ++row)
+    out.chosenPositions.push_back(w.sheet000->item(row)->checkState() == Qt::Checked);
+  out.fitOnePageWide = p.Check2->isChecked();
+  out.fitOnePage = p.Check4->isChecked();
+  out.paperCode = printopts::paperCode(p.papersize->currentText().toStdString());
+  out.orientationCode = printopts::orientationCode(p.fangxiang->currentText().toStdString());
+  out.area = p.Option2->isChecked()   ? printopts::ExcelArea::All
+             : p.Option3->isChecked() ? printopts::ExcelArea::PrintArea
+                                      : printopts::ExcelArea::Auto;
+  return out;
+}
+
+void ConversionJob::Command2_Click() {
+  // The job's pauses let clicks through; a second job inside the first would empty
+  // the autosave folder under it and drive the same office twice.
+  if (m_running) return;
+  m_running = true;
+  const std::vector<std::string> documents = [this] {
+    if (!checkOptions()) return std::vector<std::string>{};
+    return entries(m_List2);
+  }();
+  if (!documents.empty()) walk(documents);
+  m_running = false;
+}
+
+bool ConversionJob::checkOptions() {
+  const Form3Controls& f = m_form3.controls();
+  const printopts::ui::WorksheetControls& w = m_options.worksheets;
+  m_converting = m_options.printers.cpdf->isChecked();
+  // 1-2. The count column goes; in print mode the result list covers it.
+  f.List3->clear();
+  f.List1->resize(platform::ui::px(m_converting ? kListWidthConverting : kListWidthPrinting),
+                  f.List1->height());
+  // 3-4. The worksheet tab must fit the workbooks in the list.
+  const std::vector<std::string> all = entries(m_List2);
+  if (w.sstab1->currentIndex() == 2 && anyContains(all, ".xls", ".XLS")) {
+    message("请选择excel的打印标签（1-按表顺序打印 或 2- 按表名打印）",
+            "请选择excel的打印标签（1-按表顺序打印 或 2- 按表名打印）");
+    return false;
+  }
+  if (w.sstab1->currentIndex() == 1 && anyContains(all, "xls", "XLS") && w.List4->count() == 0) {
+    message("请选择要打印的工作表！ 或  选择  按表顺序打印！",
+            "请选择要打印的工作表！ 或  选择  按表顺序打印！");
+    return false;
+  }
+  // PDFs for the chosen folder need the folder: without one nothing could be written
+  // while every line said OK.
+  if (m_converting && m_options.output.onemulu->isChecked() &&
+      m_services.pdfFolder.folder().isEmpty()) {
+    message("请选择PDF文件存放目录", "Please select folder to save PDF files");
+    return false;
+  }
+  // 5-6.
+  f.List1->clear();
+  m_form3.withdrawStopRequest();
+  const bool straightToPrinter = m_options.output.onepdf->isChecked();
+  f.Label2->setVisible(!straightToPrinter);
+  f.Label3->setVisible(!straightToPrinter);
+  // 7-8. Only the selected documents stay in the list.
+  m_mainWindow->showMinimized();
+  for (int row = m_List2->count() - 1; row >= 0; --row)
+    if (!m_List2->item(row)->isSelected()) delete m_List2->takeItem(row);
+  // 9.
+  if (w.Check1->isChecked() && w.List4->count() == 0) {
+    message("没有选择要打印的工作表，请选择", "no select worksheet,please select!");
+    return false;
+  }
+  // 10-12.
+  m_outputOptions = readOutputOptions();
+  f.PBar1->setValue(0);
+  f.PBar2->setValue(0);
+  if (m_options.printers.plot->isChecked()) {
+    // Offices started from now on print on this printer; one kept from an earlier
+    // job still has the old default, so it makes way for a fresh one.
+    m_services.printers.setDefaultPrinter(m_options.printers.printer1->currentText().toStdString());
+    m_services.automation.releaseIdleOffice();
+  }
+  f.Label2->setText(QStringLiteral("当前PDF文件转换进度"));
+  // 13-15.
+  const std::string autosave = autosaveFolder(m_services.paginorFolder);
+  ClearAutosaveFolder(autosave);
+  m_form3.showCentred();
+  if (m_List2->count() == 0) {
+    message("请选择要打印的文件", "Please select files");
+    return false;
+  }
+  return true;
+}
+
+void ConversionJob::walk(const std::vector<std::string>& documents) {
+  const Form3Controls& f = m_form3.controls();
+  const std::size_t n = documents.size();
+  // 16-18. One Excel and one Word for the whole job; a merge gathers into a fresh
+  // autosave folder, made on the first run.
+  if (auto excel = m_services.automation.createExcel(); excel.ok() && excel.value) {
+    m_excel = std::move(excel.value);
+    m_excel->setVisible(false);
+  }
+  if (outputMode() == OutputMode::Merge) {
+    const std::string autosave = autosaveFolder(m_services.paginorFolder);
+    platform::createFolder(autosave);
+    ClearAutosaveFolder(autosave);
+  }
+  f.PBar1->setMaximum(static_cast<int>(n));
+  if (auto word = m_services.automation.createWord(); word.ok() && word.value)
+    m_word = std::move(word.value);
+
+  m_counts.clear();
+  m_outputs.clear();
+  bool stopped = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    emit documentReached(static_cast<int>(i));
+    QCoreApplication::processEvents();
+    if (m_services.programEnds.stop_requested()) {
+      endOffices();
+      return;
+    }
+    if (m_form3.stopRequested()) {
+      if (m_services.desktop.question(
+              &m_form3, m_services.language.pick(QStringLiteral("确定要终止打印吗？"),
+                                                 QStringLiteral("end the print task?")))) {
+        stopped = true;
+        break;
+      }
+      m_form3.withdrawStopRequest();
+    }
+    f.Label1->setText(progressText(i, n));
+    f.PBar1->setValue(static_cast<int>(i + 1));
+    f.PBar2->setValue(0);
+    outputDocument(documents[i], i, n);
+  }
+  if (!stopped && outputMode() == OutputMode::Merge) merge();
+  endOffices();
+  if (m_services.programEnds.stop_requested()) return;
+  if (m_form3.stopRequested())
+    message("您已经成功停止了打印进程！", "stop printprocessing sucess");
+  else
+    message("恭喜，全部打印/转换完成", "the task accomplished");
+  if (m_converting) f.List3->addItem(QString::fromStdString(totalLine(m_counts)));
+}
+
+QListWidgetItem* ConversionJob::addResultLine(const QString& text, bool keepInView) {
+  QListWidget* list = m_form3.controls().List1;
+  list->addItem(text);
+  QListWidgetItem* item = list->item(list->count() - 1);
+  if (keepInView) list->setCurrentItem(item);
+  return item;
+}
+
+void ConversionJob::outputDocument(const std::string& path, std::size_t position,
+                                   std::size_t count) {
+  const Form3Controls& f = m_form3.controls();
+  const DocumentKinds kinds = documentKinds(path);
+  const auto line = [&](bool succeeded) {
+    return fileNameText(resultLine(path, m_converting, succeeded));
+  };
+  const std::string output =
+      outputPath(outputMode(), path, position, count,
+                 fileNameBytes(m_services.pdfFolder.folder()),
+                 autosaveFolder(m_services.paginorFolder));
+
+  if (kinds.word) {
+    // The line stands before the document opens and is corrected when it fails.
+    QListWidgetItem* item = addResultLine(line(true), true);
+    const bool done = m_word && outputWordDocument(*m_word, path, output, m_converting);
+    if (!done) item->setText(line(false));
+  }
+  if (kinds.powerPoint) {
+    addResultLine(fileNameText(path), false);
+    outputPresentation(m_services.automation, path, output, m_converting);
+  }
+  if (kinds.excel) {
+    const auto report = [&](bool usable) {
+      addResultLine(line(usable), true);
+      // The workbook becomes the current entry of the document list.
+      for (int row = 0; row < m_List2->count(); ++row)
+        if (fileNameBytes(m_List2->item(row)->text()) == path) {
+          m_List2->setCurrentRow(row);
+          break;
+        }
+    };
+    if (m_excel)
+      outputWorkbook(*m_excel, path, output, m_outputOptions, report);
+    else
+      report(false);
+  }
+  if (m_converting) {
+    m_counts.push_back(GetPages(output));
+    f.List3->addItem(QString::number(m_counts.back()));
+  }
+  m_outputs.push_back(output);
+  f.List4->addItem(fileNameText(output));
+}
+
+void ConversionJob::merge() {
+  const std::string stamp = printopts::mergeStampAt(std::time(nullptr));
+  const std::string target =
+      platform::joinPath(m_services.paginorFolder, "Merlox--" + stamp + ".pdf");
+  m_services.merge.run(mergeList(autosaveFolder(m_services.paginorFolder)), target);
+  const printopts::ui::Form5Controls& form5 = m_services.form5.controls();
+  const QString copy = form5.Text2->text() + form5.Text1->text() + form5.Text3->text();
+  platform::copyReplacing(target, fileNameBytes(copy));
+}
+
+void ConversionJob::endOffices() {
+  if (m_excel) {
+    m_excel->setVisible(false);
+    m_excel->quit();
+  }
+  if (m_word) {
+    m_word->setVisible(false);
+    m_word->quit();
+  }
+  m_excel.reset();
+  m_word.reset();
+}
+
+void ConversionJob::viewResults(QWidget* owner) {
+  convert::ui::viewResults(owner, m_options.output, m_List2, m_services.pdfFolder,
+                           m_services.form5, m_services.desktop);
+}
+
+void ConversionJob::openCountedPdf(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= m_outputs.size()) return;
+  const std::string& pdf = m_outputs[static_cast<std::size_t>(row)];
+  if (!pdf.empty())
+    m_services.desktop.openUrl(&m_form3, QUrl::fromLocalFile(fileNameText(pdf)));
+}
+
+}  // namespace edorix::convert::ui

@@ -1,0 +1,72 @@
+#include "convert/ui/form3.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/twips.h"
+
+namespace edorix::convert::ui {
+
+using platform::ui::makeControl;
+using platform::ui::px;
+
+Form3::Form3(QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_mainWindow(mainWindow) {
+  // No parent: minimising the main window, as the job does, must leave this
+  // window in view; the main window deletes it.
+  setObjectName(QStringLiteral("Form3"));
+  setWindowTitle(QStringLiteral("Paginor"));
+  setFixedSize(px(9405), px(6135));
+
+  m_ui.Frame1 = makeControl<QGroupBox>(this, {"Frame1", nullptr, 120, 120, 9135, 735});
+  m_ui.PBar1 = makeControl<QProgressBar>(m_ui.Frame1, {"PBar1", nullptr, 120, 240, 8895, 375});
+  m_ui.Label1 = makeControl<QLabel>(m_ui.Frame1, {"Label1", nullptr, 120, 240, 8895, 375});
+  m_ui.Label1->lower();
+  m_ui.Label2 = makeControl<QLabel>(this, {"Label2", nullptr, 120, 900, 9135, 60});
+  m_ui.List4 = makeControl<QListWidget>(this, {"List4", nullptr, 840, 960, 6735, 4170});
+  m_ui.List1 = makeControl<QListWidget>(this, {"List1", nullptr, 120, 960, 7455, 4170});
+  m_ui.List3 = makeControl<QListWidget>(this, {"List3", nullptr, 7560, 960, 1815, 4170});
+  // List1 is raised last so that, widened for printing, it covers the count column.
+  m_ui.List1->raise();
+  m_ui.Command2 = makeControl<QPushButton>(
+      this, {"Command2", "停止【停止打印/转换进程】", 120, 5400, 3135, 615});
+  m_ui.Command3 = makeControl<QPushButton>(this, {"Command3", "返回主界面", 3240, 5400, 2895, 615});
+  m_ui.Command4 = makeControl<QPushButton>(this, {"Command4", "查看结果", 6120, 5400, 3255, 615});
+  m_ui.PBar2 = makeControl<QProgressBar>(this, {"PBar2", nullptr, 9600, 960, 1800, 375});
+  m_ui.Label3 = makeControl<QLabel>(
+      this, {"Label3", "转换pdf时候，请勿关闭pdffactory，勿最小化", 120, 6300, 9135, 375});
+  m_ui.Label3->setStyleSheet(QStringLiteral("color: red"));
+
+  // Long result lines scroll sideways over 3000 pixels.
+  m_ui.List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  platform::ui::setHorizontalExtent(m_ui.List1, 3000);
+
+  connect(m_ui.Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+  connect(m_ui.Command3, &QPushButton::clicked, this, &Form3::Command3_Click);
+  connect(m_ui.Command4, &QPushButton::clicked, this, &Form3::viewResultsClicked);
+}
+
+void Form3::showCentred() {
+  platform::ui::centreOnScreen(this, m_mainWindow);
+  show();
+  raise();
+  activateWindow();
+}
+
+void Form3::Command2_Click() { m_stopRequested = true; }
+
+void Form3::Command3_Click() {
+  hide();
+  m_mainWindow->showNormal();
+  m_mainWindow->raise();
+  m_mainWindow->activateWindow();
+}
+
+}  // namespace edorix::convert::ui
