@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ui/form1.h"
+#include "support/fake_merge.h"
 #include "support/fake_office.h"
 #include "support/fake_printers.h"
 #include "support/scripted_desktop.h"
@@ -21,8 +22,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace edorix::test {
 
-// A main window with scripted dialogs, no printers, and its workspace and its
-// folder of merged PDFs in a temporary folder.
+// A main window with scripted dialogs, no printers, a recording merge, and its
+// workspace and its folder of merged PDFs in a temporary folder.
 class FormTest : public ::testing::Test {
  protected:
   FormTest() { build({}); }
@@ -41,6 +42,8 @@ class FormTest : public ::testing::Test {
     settings.workspaceRoot = m_temp / "workspace";
     settings.programFolder = m_temp / "program";
     settings.paginorFolder = paginorFolder();
+    m_merge = std::make_shared<FakeMerge>();
+    settings.merge = m_merge;
     form = std::make_unique<app::ui::Form1>(std::move(desktop), settings, std::move(office),
                                             std::move(fakePrinters));
   }
@@ -61,6 +64,7 @@ class FormTest : public ::testing::Test {
   ScriptedDesktop& desktop() const { return *m_desktop; }
   FakeOffice& office() const { return *m_office; }
   FakePrinters& printers() const { return *m_printers; }
+  FakeMerge& merge() const { return *m_merge; }
 
   // The captions of the menu bar's visible entries, left to right.
   QStringList visibleMenuTexts() const {
@@ -84,6 +88,7 @@ class FormTest : public ::testing::Test {
   ScriptedDesktop* m_desktop = nullptr;
   FakeOffice* m_office = nullptr;
   FakePrinters* m_printers = nullptr;
+  std::shared_ptr<FakeMerge> m_merge;
 };
 
 }  // namespace edorix::test

@@ -51,7 +51,7 @@ class ScriptedDesktop : public platform::ui::Desktop {
   QStringList folderTitles;                      // the title of every folder chooser, in order
   std::function<void()> whenFolderChooserOpens;  // runs as a folder chooser opens
   QStringList messages;
-  std::vector<QWidget*> messageOwners;                     // the owner of each message
+  std::vector<QWidget*> messageOwners;                   // the owner of each message
   std::function<void(const QString&)> whenMessageShows;  // runs as a message shows
   QStringList questions;
   QStringList questionTitles;  // as passed: empty for the application's title

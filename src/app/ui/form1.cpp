@@ -291,8 +291,8 @@ void Form1::lianxi_Click() {
 }
 
 void Form1::help_Click() {
-  m_desktop->openUrl(this, QUrl::fromLocalFile(
-      QString::fromStdString(platform::joinPath(m_settings.programFolder, kHelpFileName))));
+  m_desktop->openUrl(this, QUrl::fromLocalFile(QString::fromStdString(
+                               platform::joinPath(m_settings.programFolder, kHelpFileName))));
 }
 
 void Form1::config_Click() {

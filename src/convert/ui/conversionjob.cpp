@@ -42,7 +42,8 @@ constexpr int kListWidthPrinting = 9255;    // covers the count column
 
 std::vector<std::string> entries(const QListWidget* list) {
   std::vector<std::string> out;
-  for (int row = 0; row < list->count(); ++row) out.push_back(fileNameBytes(list->item(row)->text()));
+  for (int row = 0; row < list->count(); ++row)
+    out.push_back(fileNameBytes(list->item(row)->text()));
   return out;
 }
 
@@ -248,8 +249,7 @@ void ConversionJob::outputDocument(const std::string& path, std::size_t position
     return fileNameText(resultLine(path, m_converting, succeeded));
   };
   const std::string output =
-      outputPath(outputMode(), path, position, count,
-                 fileNameBytes(m_services.pdfFolder.folder()),
+      outputPath(outputMode(), path, position, count, fileNameBytes(m_services.pdfFolder.folder()),
                  autosaveFolder(m_services.paginorFolder));
 
   if (kinds.word) {
@@ -309,15 +309,14 @@ void ConversionJob::endOffices() {
 }
 
 void ConversionJob::viewResults(QWidget* owner) {
-  convert::ui::viewResults(owner, m_options.output, m_List2, m_services.pdfFolder,
-                           m_services.form5, m_services.desktop);
+  convert::ui::viewResults(owner, m_options.output, m_List2, m_services.pdfFolder, m_services.form5,
+                           m_services.desktop);
 }
 
 void ConversionJob::openCountedPdf(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= m_outputs.size()) return;
   const std::string& pdf = m_outputs[static_cast<std::size_t>(row)];
-  if (!pdf.empty())
-    m_services.desktop.openUrl(&m_form3, QUrl::fromLocalFile(fileNameText(pdf)));
+  if (!pdf.empty()) m_services.desktop.openUrl(&m_form3, QUrl::fromLocalFile(fileNameText(pdf)));
 }
 
 }  // namespace edorix::convert::ui

@@ -47,7 +47,7 @@ struct JobServices {
   const platform::ui::LanguageSource& language;
   const printopts::ui::ChosenPdfFolder& pdfFolder;
   const printopts::ui::Form5& form5;
-  std::string paginorFolder;  // ~/paginor: merged files, and the autosave folder inside
+  std::string paginorFolder;    // ~/paginor: merged files, and the autosave folder inside
   std::stop_token programEnds;  // requested when the main window closes
 };
 

@@ -14,12 +14,12 @@ namespace edorix::convert::ui {
 // under others or beyond the window's edges; the job sets them all the same.
 struct Form3Controls {
   QGroupBox* Frame1;
-  QProgressBar* PBar1;  // over the documents: maximum n, value i + 1
-  QLabel* Label1;       // the progress text, under PBar1
-  QLabel* Label2;       // a caption below Frame1's lower edge
-  QListWidget* List4;   // the output paths of every job since start, under List1
-  QListWidget* List1;   // the result lines; the job sets its width
-  QListWidget* List3;   // the page counts and their total
+  QProgressBar* PBar1;    // over the documents: maximum n, value i + 1
+  QLabel* Label1;         // the progress text, under PBar1
+  QLabel* Label2;         // a caption below Frame1's lower edge
+  QListWidget* List4;     // the output paths of every job since start, under List1
+  QListWidget* List1;     // the result lines; the job sets its width
+  QListWidget* List3;     // the page counts and their total
   QPushButton* Command2;  // "停止【停止打印/转换进程】"
   QPushButton* Command3;  // "返回主界面"
   QPushButton* Command4;  // "查看结果"
