@@ -145,6 +145,26 @@ TEST(EdorixScan, PlaysActionsInOrderThroughTheHandlersAndDumpsControls) {
                 "D\tTimer1\t\t1000\tdh\n");
 }
 
+// A job played headless: the stop button pressed as the job reaches the first
+// document, the question answered Yes, so the job ends before any output.
+TEST(EdorixScan, PlaysAJobAndPressesItsStopButtonAtADocument) {
+  TempDir dir;
+  const std::string a = dir / "a.docx";
+  ASSERT_TRUE(writeOfficePackage(a, appXml("Microsoft Office Word", "12.0000")));
+
+  const ScanRun run = scan({"--workspace", dir / "workspace", "--files", a, "--act",
+                            "select:List2=0", "--act", "stop-at:1", "--act", "click:Command2",
+                            "--answer", "yes", "--dump", "Form3.List1", "--dump", "Form3.List4"},
+                           dir);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output.substr(0, run.output.find("L\t")),
+            "M\tEdorix\t确定要终止打印吗？\nM\tEdorix\t您已经成功停止了打印进程！\n");
+  EXPECT_NE(run.output.find("D\tForm3.List1\t\t\tev\nD\tForm3.List4\t\t\tev\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.pdf"));
+}
+
 TEST(EdorixScan, AnUnknownActionOrControlEndsWithStatusTwoAndSaysWhich) {
   TempDir dir;
   const std::pair<std::vector<std::string>, std::string> cases[] = {
@@ -155,6 +175,7 @@ TEST(EdorixScan, AnUnknownActionOrControlEndsWithStatusTwoAndSaysWhich) {
       {{"--act", "click:Text6"}, "Text6 is a QLineEdit, which cannot be clicked"},
       {{"--act", "select:List2=0"}, "List2 has no entry 0"},
       {{"--dump", "Form9.List1"}, "no window named \"Form9\""},
+      {{"--act", "stop-at:0"}, "the document is not a number from 1 on"},
       {{"--dump", "Form1.NoSuchList"}, "no control named \"NoSuchList\""},
       {{"--answer", "maybe"}, "--answer takes yes or no"},
   };

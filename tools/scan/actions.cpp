@@ -24,7 +24,7 @@ namespace edorix::scan {
 namespace {
 
 // What follows the name of a control in each kind of action.
-enum class Argument { None, Index, OptionalIndex, Value, Millis };
+enum class Argument { None, Index, OptionalIndex, Value, Number };
 
 struct Verb {
   std::string_view word;
@@ -40,7 +40,8 @@ constexpr std::array kVerbs{
     Verb{"uncheck", ActionKind::Uncheck, Argument::OptionalIndex},
     Verb{"select", ActionKind::Select, Argument::OptionalIndex},
     Verb{"text", ActionKind::Text, Argument::Value},
-    Verb{"wait", ActionKind::Wait, Argument::Millis},
+    Verb{"wait", ActionKind::Wait, Argument::Number},
+    Verb{"stop-at", ActionKind::StopAt, Argument::Number},
 };
 
 std::optional<int> wholeNumber(std::string_view text) {
@@ -93,7 +94,7 @@ ParsedAction parseAction(std::string_view text) {
   if (colon == std::string_view::npos)
     return failure(text,
                    "not of the form KIND:NAME (click, dblclick, check, uncheck, select, "
-                   "text, wait)");
+                   "text, wait, stop-at)");
   const std::string_view word = text.substr(0, colon);
   const std::string_view rest = text.substr(colon + 1);
   const Verb* verb = nullptr;
@@ -101,15 +102,18 @@ ParsedAction parseAction(std::string_view text) {
     if (candidate.word == word) verb = &candidate;
   if (!verb)
     return failure(text, "unknown action \"" + std::string(word) +
-                             "\" (click, dblclick, check, uncheck, select, text, wait)");
+                             "\" (click, dblclick, check, uncheck, select, text, wait, "
+                             "stop-at)");
 
   Action action;
   action.kind = verb->kind;
   action.spelling = std::string(text);
-  if (verb->argument == Argument::Millis) {
-    const auto ms = wholeNumber(rest);
-    if (!ms) return failure(text, "the time is not a whole number of milliseconds");
-    action.waitMs = *ms;
+  if (verb->argument == Argument::Number) {
+    const auto number = wholeNumber(rest);
+    if (action.kind == ActionKind::StopAt && (!number || *number == 0))
+      return failure(text, "the document is not a number from 1 on");
+    if (!number) return failure(text, "the time is not a whole number of milliseconds");
+    action.number = *number;
     return {action, {}};
   }
   const auto equals = rest.find('=');
@@ -134,7 +138,7 @@ ParsedAction parseAction(std::string_view text) {
       if (!hasArgument) return failure(text, "needs =VALUE");
       action.value = platform::ui::fileNameText(argument);
       break;
-    case Argument::Millis:
+    case Argument::Number:
       break;
   }
   return {action, {}};
@@ -144,8 +148,13 @@ std::string ActionPlayer::play(const Action& action) {
   std::string error;
   if (action.kind == ActionKind::Wait) {
     QEventLoop loop;
-    QTimer::singleShot(action.waitMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    QTimer::singleShot(action.number, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+    return {};
+  }
+  if (action.kind == ActionKind::StopAt) {
+    if (!m_stopAt) return action.spelling + ": there is no job to stop";
+    m_stopAt(action.number);
     return {};
   }
   const FoundControl found = findControl(m_main, action.name);
@@ -169,6 +178,7 @@ std::string ActionPlayer::play(const Action& action) {
       error = type(action, control);
       break;
     case ActionKind::Wait:
+    case ActionKind::StopAt:
       break;
   }
   QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ enum class ActionKind {
   Select,    // select:NAME[=INDEX]    an option button; an entry of a list or combo box; a tab
   Text,      // text:NAME=VALUE        a text box or a combo box with free text
   Wait,      // wait:MS                events and timers run meanwhile
+  StopAt,    // stop-at:N              Form3's stop button, once the job reaches document N
 };
 
 // One action of the command line.
@@ -29,7 +31,7 @@ struct Action {
   QString name;              // the control, as findControl takes it
   std::optional<int> index;  // the entry or tab of NAME=INDEX
   QString value;             // the text of text:NAME=VALUE
-  int waitMs = 0;            // the time of wait:MS
+  int number = 0;            // the time of wait:MS, the document of stop-at:N
   std::string spelling;      // as written on the command line, for messages
 };
 
@@ -56,6 +58,9 @@ class ActionPlayer {
   // that names no control at this moment, a control the action does not fit, an
   // entry that does not exist.
   std::string play(const Action& action);
+  // What stop-at:N does: `arm(N)` makes the job press its stop button when it reaches
+  // document N (from 1). Without it, stop-at is an error.
+  void onStopAt(std::function<void(int document)> arm) { m_stopAt = std::move(arm); }
 
  private:
   std::string click(const Action& action, QObject* control);
@@ -68,6 +73,7 @@ class ActionPlayer {
 
   QWidget* m_main;
   std::ostream& m_notes;
+  std::function<void(int)> m_stopAt;
 };
 
 }  // namespace edorix::scan

@@ -32,6 +32,8 @@
 #include "actions.h"
 #include "answers.h"
 #include "app/ui/form1.h"
+#include "convert/ui/conversionjob.h"
+#include "convert/ui/form3.h"
 #include "controls.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "dump.h"
@@ -197,6 +199,12 @@ int main(int argc, char** argv) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
 
   edorix::scan::ActionPlayer player(&form, std::cerr);
+  player.onStopAt([&form](int document) {
+    QObject::connect(&form.conversionJob(), &edorix::convert::ui::ConversionJob::documentReached,
+                     &form, [&form, document](int position) {
+                       if (position + 1 == document) form.form3().controls().Command2->click();
+                     });
+  });
   for (const edorix::scan::Action& action : options.actions) {
     if (const std::string error = player.play(action); !error.empty()) {
       std::cerr << "edorix-scan: " << error << '\n';
