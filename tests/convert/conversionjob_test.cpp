@@ -335,5 +335,37 @@ TEST_F(JobTest, ClosingTheMainWindowEndsTheJobAtOnce) {
   EXPECT_TRUE(desktop().messages.empty());
 }
 
+TEST_F(JobTest, AChangeToTheListDuringAJobDoesNotDerailIt) {
+  office().addDocument(doc("a.docx"));
+  office().addDocument(doc("b.docx"));
+  addDocuments({"a.docx", "b.docx"});
+  office().whenCalled([&](const std::string& line) {
+    if (line == "Documents.Open " + doc("a.docx")) click("clear");
+  });
+  runJob();
+
+  EXPECT_EQ(items(progress().List4), paths({"a.pdf", "b.pdf"}));
+  EXPECT_EQ(desktop().messages, QStringList{kDone});
+}
+
+TEST_F(JobTest, TheProgressWindowIsFixedAndGoesBackToTheMainWindow) {
+  convert::ui::Form3& form3 = form->form3();
+  EXPECT_EQ(form3.windowTitle(), QStringLiteral("Paginor"));
+  EXPECT_EQ(form3.size(), QSize(platform::ui::px(9405), platform::ui::px(6135)));
+  EXPECT_EQ(form3.minimumSize(), form3.maximumSize());
+  EXPECT_FALSE(form3.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  // Long result lines scroll sideways.
+  progress().List1->addItem(QStringLiteral("x"));
+  EXPECT_GE(progress().List1->sizeHintForColumn(0), 3000);
+
+  addDocuments({"a.docx"}, false);
+  runJob();  // no document: the main window is minimised, Form3 shown
+  ASSERT_TRUE(form3.isVisible());
+  progress().Command3->click();
+  EXPECT_FALSE(form3.isVisible());
+  EXPECT_FALSE(form->isMinimized());
+  EXPECT_TRUE(form->isVisible());
+}
+
 }  // namespace
 }  // namespace edorix::test
