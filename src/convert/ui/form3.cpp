@@ -29,11 +29,12 @@ Form3::Form3(QWidget* mainWindow)
   m_ui.PBar1 = makeControl<QProgressBar>(m_ui.Frame1, {"PBar1", nullptr, 120, 240, 8895, 375});
   m_ui.Label1 = makeControl<QLabel>(m_ui.Frame1, {"Label1", nullptr, 120, 240, 8895, 375});
   m_ui.Label1->lower();
-  m_ui.Label2 = makeControl<QLabel>(this, {"Label2", nullptr, 120, 900, 9135, 60});
+  m_ui.Label2 = makeControl<QLabel>(this, {"Label2", nullptr, 120, 960, 7455, 255});
   m_ui.List4 = makeControl<QListWidget>(this, {"List4", nullptr, 840, 960, 6735, 4170});
   m_ui.List1 = makeControl<QListWidget>(this, {"List1", nullptr, 120, 960, 7455, 4170});
   m_ui.List3 = makeControl<QListWidget>(this, {"List3", nullptr, 7560, 960, 1815, 4170});
-  // List1 is raised last so that, widened for printing, it covers the count column.
+  // List1 is raised last: it covers Label2 and List4 and, widened for printing, the
+  // count column.
   m_ui.List1->raise();
   m_ui.Command2 = makeControl<QPushButton>(
       this, {"Command2", "停止【停止打印/转换进程】", 120, 5400, 3135, 615});
