@@ -29,14 +29,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/office/libreoffice/profile.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using namespace edorix::platform::office;
-using Clock = std::chrono::steady_clock;
+using namespace edorix::bench;
 
 namespace {
 
@@ -62,12 +61,6 @@ const char* const kPresentations[] = {
     "Open-Xml-PowerTools/Contoso.pptx", "Open-XML-SDK/Chart_3D (Column).pptx",
     "docling/legacy_sample.ppt",        "Open-XML-SDK/SmartArt_OrgChart1.pptx"};
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double mean(const std::vector<double>& values) {
-  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / values.size();
-}
-
 // Per kind of document: the seconds each open and each export took.
 struct KindTimes {
   std::vector<double> load;
@@ -86,24 +79,6 @@ struct Repeat {
   int sofficeMade = 0;
   std::map<std::string, std::vector<double>> sofficeKinds;  // seconds of each run, per kind
 };
-
-bool convertWithSoffice(const std::string& profile, const std::string& file,
-                        const std::string& outDir) {
-  const std::string profileArg = "-env:UserInstallation=file://" + profile;
-  const char* argv[] = {"soffice",  profileArg.c_str(), "--headless", "--convert-to", "pdf",
-                        "--outdir", outDir.c_str(),     file.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::string pdfPath(const std::string& outDir, const std::string& file) {
   return outDir + "/" + fs::path(file).stem().string() + ".pdf";
@@ -185,19 +160,6 @@ void convertAsTheJob(const OfficeSettings& settings, const std::vector<std::stri
     first.erase(first.begin());
   }
   for (const auto& [kind, times] : repeat->kinds) repeat->made += times.made;
-}
-
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
-void printSpread(const char* name, const std::vector<double>& perRepeat, const char* unit) {
-  const auto [low, high] = std::minmax_element(perRepeat.begin(), perRepeat.end());
-  std::printf("%-28s %8.3f %s   (repeats %.3f .. %.3f)\n", name, mean(perRepeat), unit, *low,
-              *high);
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the office benchmarks share: the reference conversion by `soffice`, the
+// machine's load, and the printing of a figure with its spread over the repeats.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace edorix::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+inline double mean(const std::vector<double>& values) {
+  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+}
+
+// One `soffice --headless --convert-to pdf` of `file` into `outDir`, on the profile
+// `profile`; true when it ended well.
+inline bool convertWithSoffice(const std::string& profile, const std::string& file,
+                               const std::string& outDir) {
+  const std::string profileArg = "-env:UserInstallation=file://" + profile;
+  const char* argv[] = {"soffice",  profileArg.c_str(), "--headless", "--convert-to", "pdf",
+                        "--outdir", outDir.c_str(),     file.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// "name  mean unit   (repeats low .. high)".
+inline void printSpread(const std::string& name, const std::vector<double>& perRepeat,
+                        const char* unit) {
+  if (perRepeat.empty()) return;
+  const auto [low, high] = std::minmax_element(perRepeat.begin(), perRepeat.end());
+  std::printf("%-36s %8.3f %s   (repeats %.3f .. %.3f)\n", name.c_str(), mean(perRepeat), unit,
+              *low, *high);
+}
+
+}  // namespace edorix::bench
