@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <chrono>
+
 #include "app/ui/form1.h"
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
@@ -14,8 +16,11 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
 
+  // A repeat job a few moments later finds the office still running.
+  edorix::platform::office::OfficeSettings office;
+  office.keepIdleFor = std::chrono::minutes(3);
   edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
-                              edorix::platform::office::createLibreOfficeAutomation(),
+                              edorix::platform::office::createLibreOfficeAutomation(office),
                               std::make_unique<edorix::platform::CupsPrinters>());
   form.showCentred();
   return QApplication::exec();

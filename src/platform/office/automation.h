@@ -118,7 +118,8 @@ class ExcelApplication {
   // `Workbooks`.
   virtual ExcelWorkbooks& workbooks() = 0;
   // `Quit`: closes the workbooks without saving; the hidden office ends once no other
-  // application object or document holds it. Later calls fail with OfficeGone.
+  // application object or document holds it (after the idle time its factory may keep it
+  // for). Later calls fail with OfficeGone.
   virtual CallResult quit() = 0;
 };
 
@@ -150,7 +151,8 @@ class WordApplication {
   // `Documents`.
   virtual WordDocuments& documents() = 0;
   // `Quit`: closes the documents without saving; the hidden office ends once no other
-  // application object or document holds it. Later calls fail with OfficeGone.
+  // application object or document holds it (after the idle time its factory may keep it
+  // for). Later calls fail with OfficeGone.
   virtual CallResult quit() = 0;
 };
 
@@ -201,8 +203,9 @@ class PowerPointPresentations {
 };
 
 // Never told to quit: the hidden office it shares with the other application objects
-// ends once none of them and none of their documents holds it, and with Edorix at the
-// latest.
+// ends once none of them and none of their documents holds it (after the idle time its
+// factory may keep it for), and with Edorix at the latest. A presentation whose object
+// is gone is closed in the office.
 class PowerPointApplication {
  public:
   virtual ~PowerPointApplication() = default;
@@ -230,9 +233,9 @@ class AutomationFactory {
       std::string_view progId = "Word.Application") = 0;
   virtual Result<std::unique_ptr<PowerPointApplication>> createPowerPoint(
       std::string_view progId = "PowerPoint.Application") = 0;
-  // Ends a hidden office that is only kept running while idle (none in use is
-  // touched), so that the next Open starts a fresh office that reads the system's
-  // settings, such as the default printer, anew.
+  // Ends a hidden office that is only kept running while idle (none in use is touched), so
+  // that the next Open starts a fresh office that reads the system's settings, such as the
+  // default printer, anew.
   virtual void releaseIdleOffice() {}
 };
 

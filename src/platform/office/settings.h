@@ -19,6 +19,9 @@ struct OfficeSettings {
   // follows the call's kind and the document's size (1: the figures the backend
   // measured, with room for a busy machine; tests use less to see a hung office end).
   double deadlineScale = 1.0;
+  // How long the hidden office keeps running, hidden and idle, after its last holder let
+  // go, for the next document to find it started; 0 ends it as soon as nobody holds it.
+  std::chrono::milliseconds keepIdleFor{0};
 
   // The folder the build was configured with.
   static std::string defaultProgramFolder();

@@ -23,6 +23,7 @@ class LibreOfficeFactory : public AutomationFactory {
       std::string_view progId) override {
     return create<PowerPointApplication>(progId, AutomationKind::PowerPoint, makeUnoPowerPoint);
   }
+  void releaseIdleOffice() override { m_pool->releaseIdleOffice(); }
 
  private:
   template <typename Application, typename Make>

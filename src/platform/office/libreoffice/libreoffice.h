@@ -13,7 +13,9 @@
 // two running offices) and a unique pipe. It starts with the first document opened,
 // dies with the thread that started it, and ends (terminate, then the group is killed)
 // once no application object or document holds it any more: after the last Quit, or
-// when the last object is gone. Documents are loaded hidden, from a private copy, with
+// when the last object is gone. With `keepIdleFor` it stays running, hidden and idle,
+// that long for the next document before it is sent SIGTERM; releaseIdleOffice and the
+// factory's destruction end it at once. Documents are loaded hidden, from a private copy, with
 // links not updated and macros never executed, so the user's files are never written;
 // PDFs are written in a private folder and moved to their target when finished, so no
 // lock or temporary file of the office ever appears beside a document or an output.

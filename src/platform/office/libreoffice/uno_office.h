@@ -107,22 +107,45 @@ class OfficeInstance {
 
 // The offices of one factory: the one hidden office that serves every Excel, Word and
 // PowerPoint object for as long as it lives (a new one is started once it has ended),
-// and links to the visible office.
-class OfficePool {
+// and links to the visible office. Owned through a shared_ptr (its callers' handles on the
+// hidden office report back to it), and used from one thread.
+class OfficePool : public std::enable_shared_from_this<OfficePool> {
  public:
   explicit OfficePool(OfficeSettings settings);
+  // Terminates a hidden office kept running while idle; one still held ends with its holders.
+  ~OfficePool();
+  OfficePool(const OfficePool&) = delete;
+  OfficePool& operator=(const OfficePool&) = delete;
 
-  // The running hidden office, started when none runs. It lives while a caller holds
-  // it; Unavailable when it cannot be started.
+  // The running hidden office, started when none runs. It lives while a caller holds it,
+  // and for keepIdleFor after the last one let go; Unavailable when it cannot be started.
   Result<std::shared_ptr<OfficeInstance>> hiddenOffice();
+  // Ends the hidden office when it is only kept running while idle; one in use stays.
+  void releaseIdleOffice();
   // A new link to the visible office; Unavailable when there is none to show.
   Result<std::shared_ptr<OfficeInstance>> visibleOffice();
   const OfficeSettings& settings() const { return m_settings; }
 
  private:
+  // What the callers hold of the hidden office: the office itself goes with the last of
+  // them unless the pool keeps it.
+  struct Release {
+    std::shared_ptr<OfficeInstance> office;
+    std::weak_ptr<OfficePool> pool;
+    void operator()(OfficeInstance*);
+  };
+  // A new handle on `office` for its callers; the pool hears when the last one goes.
+  std::shared_ptr<OfficeInstance> hand(const std::shared_ptr<OfficeInstance>& office);
+  // The last holder of `office` has let go: it is kept idle, or ends.
+  void becameIdle(const OfficeInstance* office);
+  // Ends the kept idle office, gracefully unless its idle time has run out.
+  void endKept();
+
   OfficeSettings m_settings;
   std::shared_ptr<Watchdog> m_watchdog;
-  std::weak_ptr<OfficeInstance> m_hidden;
+  std::shared_ptr<OfficeInstance> m_hidden;   // in use, or kept idle
+  std::weak_ptr<OfficeInstance> m_handed;     // what its holders share; expired while idle
+  std::optional<Watchdog::Ticket> m_idleEnd;  // ends the idle office once its time is up
   bool m_sweptSockets = false;
 };
 

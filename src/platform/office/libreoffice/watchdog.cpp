@@ -21,7 +21,9 @@ Watchdog::Ticket Watchdog::arm(std::chrono::milliseconds timeout, std::function<
 }
 
 bool Watchdog::disarm(Ticket ticket) {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
+  // The action may signal a process by its id: it must be done before the caller reaps it.
+  m_done.wait(lock, [&] { return m_running != ticket; });
   const auto it = m_entries.find(ticket);
   if (it == m_entries.end()) return false;
   const bool fired = it->second.fired;
@@ -39,6 +41,7 @@ void Watchdog::run() {
       if (entry.deadline <= std::chrono::steady_clock::now()) {
         entry.fired = true;
         due = entry.action;
+        m_running = ticket;
         break;
       }
       if (entry.deadline < next) next = entry.deadline;
@@ -49,6 +52,8 @@ void Watchdog::run() {
       lock.unlock();
       due();
       lock.lock();
+      m_running = 0;
+      m_done.notify_all();
     } else if (next == std::chrono::steady_clock::time_point::max()) {
       m_wake.wait(lock);
     } else {

@@ -24,7 +24,8 @@ class Watchdog {
 
   // Arms `action` to run once `timeout` has passed, unless disarmed before.
   Ticket arm(std::chrono::milliseconds timeout, std::function<void()> action);
-  // Disarms a ticket; true when its action has already run.
+  // Disarms a ticket; true when its action has already run. An action that is running
+  // finishes first, so none acts after this returns.
   bool disarm(Ticket ticket);
 
  private:
@@ -37,8 +38,10 @@ class Watchdog {
 
   std::mutex m_mutex;
   std::condition_variable m_wake;
+  std::condition_variable m_done;  // an action has finished
   std::map<Ticket, Entry> m_entries;
   Ticket m_next = 1;
+  Ticket m_running = 0;  // the ticket whose action runs now; 0 for none
   bool m_stop = false;
   std::thread m_thread;
 };

@@ -1,0 +1,162 @@
+// A factory that keeps its hidden office running while idle: a repeat job a moment later
+// finds it started, it ends once idle too long, on demand, and with the factory, and it
+// keeps no document that its caller let go of.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "office_fixture.h"
+
+namespace edorix::platform::office {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Polls `done` until it holds or `limit` has passed; whether it held.
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+// The files named `name` below `folder` that the process `pid` has open, a removed one
+// included.
+std::vector<std::string> filesOpen(pid_t pid, const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = fs::read_symlink(entry.path(), ec).string();
+    if (!ec && target.rfind(folder + "/", 0) == 0 &&
+        fs::path(target).filename().string().rfind(name, 0) == 0) {
+      found.push_back(target);
+    }
+  }
+  return found;
+}
+
+class KeepIdleTest : public OfficeFixture {
+ protected:
+  void TearDown() override {
+    m_keeping.reset();
+    OfficeFixture::TearDown();
+  }
+
+  // The factory of this test, keeping its idle office for `idle`.
+  AutomationFactory& keeping(std::chrono::milliseconds idle) {
+    OfficeSettings settings;
+    settings.profileRoot = profiles();
+    settings.keepIdleFor = idle;
+    m_keeping = createLibreOfficeAutomation(settings);
+    return *m_keeping;
+  }
+
+  // The offices of this test that run now.
+  static std::vector<pid_t> offices() { return edorix::test::processesMentioning(profiles()); }
+
+  // One short job: a Word document to PDF, then Quit; the office that served it.
+  pid_t convertOnce(AutomationFactory& factory) {
+    auto word = factory.createWord();
+    EXPECT_TRUE(word.ok()) << word.call.message;
+    if (!word.ok()) return 0;
+    auto document = word.value->documents().open(fixture("docling/unit_test_headers.docx"));
+    EXPECT_TRUE(document.ok()) << document.call.message;
+    if (!document.ok()) return 0;
+    EXPECT_TRUE(document.value->saveAs(m_out / "job.pdf", 17).ok());
+    const auto serving = offices();
+    EXPECT_EQ(serving.size(), 1u);
+    EXPECT_TRUE(document.value->close(false).ok());
+    EXPECT_TRUE(word.value->quit().ok());
+    return serving.empty() ? 0 : serving[0];
+  }
+
+  std::unique_ptr<AutomationFactory> m_keeping;
+};
+
+TEST_F(KeepIdleTest, TheNextJobFindsTheOfficeRunningUntilItWasIdleTooLong) {
+  AutomationFactory& factory = keeping(2s);
+  const pid_t first = convertOnce(factory);
+  ASSERT_NE(first, 0);
+  EXPECT_EQ(offices(), std::vector<pid_t>{first}) << "the office ended with the job";
+  EXPECT_EQ(convertOnce(factory), first) << "the second job started an office of its own";
+  const std::string pipe = edorix::test::officePipeSocket(first);
+  ASSERT_FALSE(pipe.empty());
+
+  EXPECT_TRUE(waitUntil([] { return offices().empty(); }, 60s)) << "the idle office still runs";
+  // The next job starts a fresh office, and nothing of the old one is left.
+  const pid_t next = convertOnce(factory);
+  EXPECT_NE(next, 0);
+  EXPECT_NE(next, first);
+  EXPECT_FALSE(fs::exists(pipe)) << pipe;
+}
+
+TEST_F(KeepIdleTest, ReleasingTheIdleOfficeEndsOnlyAnOfficeNobodyHolds) {
+  AutomationFactory& factory = keeping(10min);
+  auto word = factory.createWord().value;
+  auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
+  ASSERT_TRUE(document.ok()) << document.call.message;
+  const auto running = offices();
+  ASSERT_EQ(running.size(), 1u);
+  const std::string pipe = edorix::test::officePipeSocket(running[0]);
+
+  // In use: the office and its document stay.
+  factory.releaseIdleOffice();
+  EXPECT_EQ(offices(), running);
+  EXPECT_TRUE(document.value->saveAs(m_out / "in use.pdf", 17).ok());
+  EXPECT_TRUE(word->quit().ok());
+  document.value.reset();
+  word.reset();
+  EXPECT_EQ(offices(), running) << "the office was not kept";
+
+  // Idle: it ends at once, and the next job starts a fresh one.
+  factory.releaseIdleOffice();
+  EXPECT_TRUE(offices().empty());
+  EXPECT_FALSE(fs::exists(pipe)) << pipe;
+  const pid_t next = convertOnce(factory);
+  EXPECT_NE(next, 0);
+  EXPECT_NE(next, running[0]);
+}
+
+TEST_F(KeepIdleTest, DestroyingTheFactoryEndsTheKeptOffice) {
+  const pid_t kept = convertOnce(keeping(10min));
+  ASSERT_NE(kept, 0);
+  const auto sockets = edorix::test::listeningSockets(kept);
+  EXPECT_FALSE(sockets.empty());
+  ASSERT_EQ(offices(), std::vector<pid_t>{kept});
+  m_keeping.reset();
+  EXPECT_TRUE(offices().empty());
+  for (const std::string& socket : sockets) EXPECT_FALSE(fs::exists(socket)) << socket;
+}
+
+// As the job uses them: each presentation is let go of after its PDF while the office
+// lives on for the others and for the next job; the office keeps none of them open.
+TEST_F(KeepIdleTest, PresentationsLetGoOfAreClosedInTheOffice) {
+  AutomationFactory& factory = keeping(10min);
+  auto word = factory.createWord().value;
+  auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
+  ASSERT_TRUE(document.ok()) << document.call.message;
+  const auto running = offices();
+  ASSERT_EQ(running.size(), 1u);
+  for (const char* name : {"docling/powerpoint_sample.pptx", "tika/testPPT_various2.pptx"}) {
+    auto powerpoint = factory.createPowerPoint().value;
+    auto presentation = powerpoint->presentations().open(fixture(name));
+    ASSERT_TRUE(presentation.ok()) << presentation.call.message;
+    EXPECT_TRUE(presentation.value->saveAs(m_out / "slides.pdf", 32).ok());
+    const std::string file = fs::path(name).filename();
+    EXPECT_FALSE(filesOpen(running[0], profiles(), file).empty()) << "not seen open: " << name;
+    presentation.value.reset();
+    EXPECT_TRUE(filesOpen(running[0], profiles(), file).empty()) << name << " is still open";
+  }
+  EXPECT_TRUE(word->quit().ok());
+  EXPECT_EQ(offices(), running);
+}
+
+}  // namespace
+}  // namespace edorix::platform::office
