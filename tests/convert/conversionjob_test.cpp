@@ -335,12 +335,15 @@ TEST_F(JobTest, ClosingTheMainWindowEndsTheJobAtOnce) {
   EXPECT_TRUE(desktop().messages.empty());
 }
 
-TEST_F(JobTest, AChangeToTheListDuringAJobDoesNotDerailIt) {
+// The list emptied and the start button clicked again while the job lets events run.
+TEST_F(JobTest, ClicksDuringAJobDoNotDerailIt) {
   office().addDocument(doc("a.docx"));
   office().addDocument(doc("b.docx"));
   addDocuments({"a.docx", "b.docx"});
   office().whenCalled([&](const std::string& line) {
-    if (line == "Documents.Open " + doc("a.docx")) click("clear");
+    if (line != "Documents.Open " + doc("a.docx")) return;
+    click("clear");
+    runJob();
   });
   runJob();
 

@@ -109,11 +109,8 @@ void ConversionJob::Command2_Click() {
   // the autosave folder under it and drive the same office twice.
   if (m_running) return;
   m_running = true;
-  const std::vector<std::string> documents = [this] {
-    if (!checkOptions()) return std::vector<std::string>{};
-    return entries(m_List2);
-  }();
-  if (!documents.empty()) walk(documents);
+  // The walk goes over a copy: the list may change while events run.
+  if (checkOptions()) walk(entries(m_List2));
   m_running = false;
 }
 

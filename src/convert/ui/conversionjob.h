@@ -74,8 +74,6 @@ class ConversionJob : public QObject {
   // of the last job; the total line and a document without a PDF open nothing.
   void openCountedPdf(int row);
 
-  bool running() const { return m_running; }
-
  signals:
   // The walk reached the document at `position` (from 0); the pending events run
   // right after, before the stop request is examined.
