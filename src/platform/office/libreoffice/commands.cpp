@@ -71,6 +71,8 @@ PropertyList pdfExportProperties(AutomationKind kind) {
   return {{"FilterName", pdfExportFilter(kind)}};
 }
 
+PropertyList pdfFilterData() { return {{"ExportBookmarks", false}}; }
+
 PropertyList printProperties(const PrintJob& job) {
   PropertyList properties;
   if (job.copyCount) {

@@ -69,6 +69,11 @@ std::string pdfExportFilter(AutomationKind kind);
 // The properties of storing a document of this kind as a PDF.
 PropertyList pdfExportProperties(AutomationKind kind);
 
+// The options of the PDF export filter: no outline, as the Office programs write none
+// when they save or export a PDF (an outline's entry counts would otherwise pass for
+// the page count of a document with more headings than pages).
+PropertyList pdfFilterData();
+
 // What a print asks beyond the printer: copies and collation when given.
 struct PrintJob {
   std::optional<int> copyCount;  // 1..999; nullopt: the office's default (one copy)

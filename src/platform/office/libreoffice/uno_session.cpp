@@ -230,7 +230,13 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
       office->call(member, CallStatus::Failed, deadline(CallKind::Output, document), [&] {
         const Reference<css::frame::XStorable> storable(document.component,
                                                         css::uno::UNO_QUERY_THROW);
-        storable->storeToURL(fromUtf8(fileUrl(written)), toUno(pdfExportProperties(m_kind)));
+        css::uno::Sequence<css::beans::PropertyValue> properties =
+            toUno(pdfExportProperties(m_kind));
+        properties.realloc(properties.getLength() + 1);
+        css::beans::PropertyValue& filterData = properties.getArray()[properties.getLength() - 1];
+        filterData.Name = "FilterData";
+        filterData.Value <<= toUno(pdfFilterData());
+        storable->storeToURL(fromUtf8(fileUrl(written)), properties);
         return CallResult::success();
       });
   if (result.ok() && (!fs::is_regular_file(written, ec) || fs::file_size(written, ec) == 0)) {

@@ -89,6 +89,7 @@ TEST(OfficeProperties, EachKindExportsThroughItsOwnPdfFilter) {
     EXPECT_THAT(pdfExportProperties(kind),
                 ElementsAre(Property{"FilterName", std::string(filter)}));
   }
+  EXPECT_THAT(pdfFilterData(), ElementsAre(Property{"ExportBookmarks", false}));
 }
 
 TEST(OfficeProperties, PrintsPassCopiesAndCollationWhenGivenAndAlwaysWait) {

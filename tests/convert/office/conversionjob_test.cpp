@@ -1,0 +1,404 @@
+// The conversion job end to end: the main window on the real LibreOffice, the merge
+// tool twp built with the program, and a CUPS scheduler of the test's own. Each job
+// converts, merges or prints real documents copied into a folder of the test; the
+// PDFs are read back with poppler's pdfinfo and pdftotext.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "convert/ui/conversionjob.h"
+#include "convert/ui/form3.h"
+#include "platform/cups/printers.h"
+#include "platform/office/libreoffice/libreoffice.h"
+#include "printopts/ui/form5.h"
+#include "support/form_fixture.h"
+#include "support/office_processes.h"
+#include "support/pdf_fixture.h"
+#include "support/private_cups.h"
+#include "support/zip_builder.h"
+
+namespace edorix::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::set<std::string>;
+
+constexpr const char* kQueue = "EdorixJobQueue";
+constexpr const char* kPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+const QString kDone = QStringLiteral("恭喜，全部打印/转换完成");
+const QString kStopped = QStringLiteral("您已经成功停止了打印进程！");
+const std::string kOk = "---转PDF----OK";
+const std::string kFailure = "---转PDF---不成功（文件不能正常打开，可能不是严格Excel格式）";
+
+// The page count pdfinfo reports for `path`; -1 when it cannot read the file.
+int pdfinfoPages(const std::string& path) {
+  std::string out;
+  if (runProgram({"pdfinfo", path}, &out) != 0) return -1;
+  static const std::regex pages("(^|\n)Pages:\\s+([0-9]+)");
+  std::smatch match;
+  return std::regex_search(out, match, pages) ? std::stoi(match[2]) : -1;
+}
+
+// The names in `folder`, hidden ones included; empty when it cannot be read.
+Names listing(const std::string& folder) {
+  Names names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The texts of a list box, in order.
+QStringList items(const QListWidget* list) {
+  QStringList all;
+  for (int i = 0; i < list->count(); ++i) all << list->item(i)->text();
+  return all;
+}
+
+Names joined(Names names, const Names& more) {
+  names.insert(more.begin(), more.end());
+  return names;
+}
+
+// A workbook of three sheets, each holding only its own marker text in A1.
+void writeThreeSheetWorkbook(const std::string& path) {
+  const char* const markers[] = {"MarkerOfSheetOne", "MarkerOfSheetTwo", "MarkerOfSheetThree"};
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+      "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+  std::string sheets;
+  std::string sheetRels;
+  std::vector<ZipMember> members;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    types += "<Override PartName=\"/xl/worksheets/sheet" + n +
+             ".xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    sheets += "<sheet name=\"Sheet" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    sheetRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
+                 "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    members.push_back({"xl/worksheets/sheet" + n + ".xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + main +
+                           "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+                           markers[i - 1] + "</t></is></c></row></sheetData></worksheet>"});
+  }
+  members.push_back({"[Content_Types].xml", types + "</Types>"});
+  members.push_back({"_rels/.rels",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                     "xmlns=\"" +
+                         pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                         "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                         "</Relationships>"});
+  members.push_back({"xl/workbook.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                     "xmlns=\"" +
+                         main + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets +
+                         "</sheets></workbook>"});
+  members.push_back({"xl/_rels/workbook.xml.rels",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"" + pkg +
+                         "\">" + sheetRels + "</Relationships>"});
+  ASSERT_TRUE(writeZip(path, members));
+}
+
+// The main window as the program builds it: the real LibreOffice in a private
+// profile, twp beside the program, the printers of a CUPS scheduler of this test
+// program's own. Every folder it writes to lies in a temporary folder.
+class RealJobTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Before anything here asks CUPS: the library keeps the server it finds first.
+    s_cups = new PrivateCups;
+    s_cupsProblem = new std::string(s_cups->start(kQueue, kPdfDriver));
+    s_profiles = new TempDir;
+  }
+  static void TearDownTestSuite() {
+    delete s_profiles;
+    delete s_cups;  // stops the scheduler and gives back the environment
+    delete s_cupsProblem;
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(fixturesFolder().empty()) << "EDORIX_FIXTURES names tests/fixtures";
+    ASSERT_TRUE(fs::is_regular_file(fs::path(EDORIX_TWP_FOLDER) / "twp")) << EDORIX_TWP_FOLDER;
+  }
+  void TearDown() override {
+    form.reset();
+    EXPECT_TRUE(processesMentioning(s_profiles->path()).empty()) << "an office outlived the test";
+  }
+
+  // A fresh main window whose documents, PDFs and merged files go below `root`
+  // (a new folder below the test's own).
+  void build(const std::string& root) {
+    form.reset();
+    m_root = m_temp / root;
+    fs::create_directories(docs());
+    auto desktop = std::make_unique<ScriptedDesktop>();
+    m_desktop = desktop.get();
+    platform::office::OfficeSettings office;
+    office.profileRoot = s_profiles->path();
+    app::ui::Form1Settings settings;
+    settings.workspaceRoot = m_root + "/workspace";
+    settings.paginorFolder = paginorFolder();
+    settings.programFolder = EDORIX_TWP_FOLDER;  // the merge finds twp there
+    std::unique_ptr<platform::Printers> printers;
+    if (s_cupsProblem->empty())
+      printers = std::make_unique<platform::CupsPrinters>();
+    else
+      printers = std::make_unique<FakePrinters>();
+    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings,
+                                            platform::office::createLibreOfficeAutomation(office),
+                                            std::move(printers));
+  }
+
+  std::string docs() const { return m_root + "/docs"; }
+  std::string doc(const std::string& name) const { return docs() + "/" + name; }
+  std::string paginorFolder() const { return m_root + "/paginor/"; }
+  ScriptedDesktop& desktop() const { return *m_desktop; }
+  const convert::ui::Form3Controls& progress() const { return form->form3().controls(); }
+  const printopts::ui::OptionPanelControls& options() const { return form->options(); }
+
+  // Copies the fixture `relative` into the documents folder as `name`.
+  void copyFixture(const std::string& relative, const std::string& name) const {
+    fs::copy_file(fixture(relative), doc(name));
+  }
+  // Puts the documents `names` into the list, all selected.
+  void addDocuments(const std::vector<std::string>& names) const {
+    QListWidget* List2 = form->findChild<QListWidget*>(QStringLiteral("List2"));
+    List2->setSelectionMode(QAbstractItemView::MultiSelection);
+    for (const std::string& name : names) {
+      List2->addItem(QString::fromStdString(doc(name)));
+      List2->item(List2->count() - 1)->setSelected(true);
+    }
+  }
+  void runJob() const { options().Command2->click(); }
+
+  // The offices of this test program still running after `patience` (the last one
+  // ends a moment after its job lets go of it).
+  static std::vector<pid_t> officesAfter(std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    std::vector<pid_t> offices = processesMentioning(s_profiles->path());
+    while (!offices.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      offices = processesMentioning(s_profiles->path());
+    }
+    return offices;
+  }
+
+  inline static PrivateCups* s_cups = nullptr;
+  inline static std::string* s_cupsProblem = nullptr;
+  inline static TempDir* s_profiles = nullptr;
+
+  TempDir m_temp;
+  std::string m_root;
+  std::unique_ptr<app::ui::Form1> form;
+
+ private:
+  ScriptedDesktop* m_desktop = nullptr;
+};
+
+enum class Mode { BesideSource, ChosenFolder, Merge };
+
+struct ModeCase {
+  const char* what;
+  Mode mode;
+};
+
+// A Word document that cannot be opened comes first; the job goes on with a Word
+// document (more headings than pages), a workbook of ten sheets and a presentation,
+// each of which gets a PDF whose page count the count column shows.
+TEST_F(RealJobTest, EachOutputModeConvertsOneDocumentOfEachKind) {
+  const ModeCase cases[] = {{"beside the source", Mode::BesideSource},
+                            {"into the chosen folder", Mode::ChosenFolder},
+                            {"merged", Mode::Merge}};
+  const std::vector<std::string> names{"broken.docx", "text.docx", "book.xlsx", "slides.pptx"};
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.what);
+    writeFile(doc("broken.docx"), std::string(3000, '\x01'));
+    copyFixture("docling/unit_test_headers.docx", "text.docx");
+    copyFixture("poi/56278.xlsx", "book.xlsx");
+    copyFixture("docling/powerpoint_sample.pptx", "slides.pptx");
+    const std::string chosen = m_root + "/chosen";
+    std::vector<std::string> outputs;
+    if (c.mode == Mode::BesideSource) {
+      ASSERT_TRUE(options().output.cadmulu->isChecked());  // the mode after start-up
+      for (const char* base : {"broken", "text", "book", "slides"})
+        outputs.push_back(doc(std::string(base) + ".pdf"));
+    } else if (c.mode == Mode::ChosenFolder) {
+      fs::create_directories(chosen);
+      desktop().setNextFolder(QString::fromStdString(chosen));
+      options().output.onemulu->click();
+      for (const char* base : {"broken", "text", "book", "slides"})
+        outputs.push_back(chosen + "/" + base + ".pdf");
+    } else {
+      options().output.hecheng->click();
+      for (const char* tw : {"tw000", "tw001", "tw002", "tw003"})
+        outputs.push_back(paginorFolder() + "autosave/" + tw + ".pdf");
+    }
+    desktop().messages.clear();
+    addDocuments(names);
+    const Names before = listing(docs());
+    runJob();
+
+    EXPECT_EQ(items(progress().List1),
+              (QStringList{QString::fromStdString(doc("broken.docx") + kFailure),
+                           QString::fromStdString(doc("text.docx") + kOk),
+                           QString::fromStdString(doc("book.xlsx") + kOk),
+                           QString::fromStdString(doc("slides.pptx"))}));
+    QStringList expectedOutputs;
+    for (const std::string& output : outputs) expectedOutputs << QString::fromStdString(output);
+    EXPECT_EQ(items(progress().List4), expectedOutputs);
+    // Each count is the page count of its PDF; the broken document has neither.
+    ASSERT_EQ(progress().List3->count(), 5);
+    EXPECT_FALSE(fs::exists(outputs[0]));
+    EXPECT_EQ(progress().List3->item(0)->text(), QStringLiteral("0"));
+    int total = 0;
+    for (int row = 1; row < 4; ++row) {
+      const int pages = pdfinfoPages(outputs[row]);
+      EXPECT_GT(pages, 0) << outputs[row];
+      EXPECT_EQ(progress().List3->item(row)->text(), QString::number(pages)) << outputs[row];
+      total += pages;
+    }
+    EXPECT_EQ(progress().List3->item(4)->text(), QStringLiteral("总（total）:%1").arg(total));
+    EXPECT_EQ(desktop().messages, QStringList{kDone});
+
+    // Beside the documents only their PDFs appear, in the other folders only the PDFs.
+    EXPECT_EQ(listing(docs()), c.mode == Mode::BesideSource
+                                   ? joined(before, {"text.pdf", "book.pdf", "slides.pdf"})
+                                   : before);
+    if (c.mode == Mode::ChosenFolder) {
+      EXPECT_EQ(listing(chosen), (Names{"text.pdf", "book.pdf", "slides.pdf"}));
+    }
+    if (c.mode == Mode::Merge) {
+      EXPECT_EQ(listing(paginorFolder() + "autosave"),
+                (Names{"tw001.pdf", "tw002.pdf", "tw003.pdf"}));
+      // The merged file of twp in the paginor folder, and its copy at the name and
+      // folder of the merged-file dialog.
+      std::vector<std::string> merged;
+      for (const std::string& name : listing(paginorFolder()))
+        if (std::regex_match(name, std::regex("Merlox--[0-9]{14}\\.pdf"))) merged.push_back(name);
+      ASSERT_EQ(merged.size(), 1u) << "merged files in " << paginorFolder();
+      EXPECT_EQ(pdfinfoPages(paginorFolder() + merged[0]), total);
+      const printopts::ui::Form5Controls& form5 = form->form5().controls();
+      const std::string copy =
+          (form5.Text2->text() + form5.Text1->text() + form5.Text3->text()).toStdString();
+      EXPECT_NE(copy, paginorFolder() + merged[0]);
+      EXPECT_EQ(pdfinfoPages(copy), total) << copy;
+    }
+    EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{})
+        << "the job's office outlived it";
+  }
+}
+
+// Sheets by position: the second of three sheets is unchecked, and only the other
+// two reach the PDF.
+TEST_F(RealJobTest, AByPositionJobLeavesOnlyTheChosenSheets) {
+  build("by position");
+  writeThreeSheetWorkbook(doc("sheets.xlsx"));
+  options().worksheets.partsheet->click();
+  QListWidget* sheet000 = options().worksheets.sheet000;
+  ASSERT_GE(sheet000->count(), 3);
+  sheet000->item(1)->setCheckState(Qt::Unchecked);
+  addDocuments({"sheets.xlsx"});
+  runJob();
+
+  const std::string pdf = doc("sheets.pdf");
+  EXPECT_EQ(items(progress().List1), QStringList{QString::fromStdString(doc("sheets.xlsx") + kOk)});
+  const std::string text = pdfText(pdf);
+  EXPECT_NE(text.find("MarkerOfSheetOne"), std::string::npos) << text;
+  EXPECT_EQ(text.find("MarkerOfSheetTwo"), std::string::npos) << text;
+  EXPECT_NE(text.find("MarkerOfSheetThree"), std::string::npos) << text;
+  EXPECT_EQ(pdfinfoPages(pdf), 2);
+  EXPECT_EQ(items(progress().List3), (QStringList{"2", QStringLiteral("总（total）:2")}));
+  EXPECT_EQ(desktop().messages, QStringList{kDone});
+  EXPECT_EQ(listing(docs()), (Names{"sheets.xlsx", "sheets.pdf"}));
+  EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{});
+}
+
+// Printing on the private queue: what the office prints arrives there as a PDF, and
+// nothing is written beside the document.
+TEST_F(RealJobTest, PrintModePrintsTheDocumentOnTheChosenQueue) {
+  if (!s_cupsProblem->empty()) GTEST_SKIP() << *s_cupsProblem;
+  build("printing");
+  copyFixture("docling/unit_test_headers.docx", "text.docx");
+  options().printers.plot->click();
+  options().printers.printer1->setCurrentText(QString::fromLatin1(kQueue));
+  addDocuments({"text.docx"});
+  const Names printedBefore = listing(s_cups->pdfFolder());
+  runJob();
+
+  EXPECT_EQ(items(progress().List1),
+            QStringList{QString::fromStdString(doc("text.docx") + "---打印----OK")});
+  EXPECT_EQ(progress().List3->count(), 0);
+  EXPECT_EQ(desktop().messages, QStringList{kDone});
+  EXPECT_EQ(platform::defaultPrinter(), kQueue);
+  // The queue's backend writes each job as job-<id>.pdf once it is complete.
+  std::string printed;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (printed.empty() && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : listing(s_cups->pdfFolder()))
+      if (!printedBefore.count(name) && name.ends_with(".pdf"))
+        printed = s_cups->pdfFolder() + "/" + name;
+    if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_FALSE(printed.empty()) << "nothing was printed; the scheduler's log:\n"
+                                << readFile(s_cups->errorLog());
+  EXPECT_EQ(pdfinfoPages(printed), 2);  // the document's two pages
+  EXPECT_EQ(listing(docs()), Names{"text.docx"});
+  EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{});
+}
+
+struct EndCase {
+  const char* what;
+  bool closeWindow;  // the main window closes; otherwise the stop button is clicked
+};
+
+// The job ends at the second of two documents, by the stop question (answered Yes)
+// or because the main window closes: the first document's PDF stays, no office does.
+TEST_F(RealJobTest, NoOfficeStaysAfterAJobStoppedOrEndedWithTheWindow) {
+  const EndCase cases[] = {{"stopped", false}, {"window closed", true}};
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.what);
+    copyFixture("docling/unit_test_headers.docx", "first.docx");
+    copyFixture("docling/unit_test_headers.docx", "second.docx");
+    addDocuments({"first.docx", "second.docx"});
+    bool officeDuringJob = false;
+    QObject::connect(&form->conversionJob(), &convert::ui::ConversionJob::documentReached,
+                     form.get(), [&](int position) {
+                       if (position != 1) return;
+                       officeDuringJob = !processesMentioning(s_profiles->path()).empty();
+                       if (c.closeWindow)
+                         form->close();
+                       else
+                         progress().Command2->click();
+                     });
+    runJob();
+
+    EXPECT_TRUE(officeDuringJob);
+    EXPECT_EQ(desktop().questions.size(), c.closeWindow ? 0 : 1);
+    EXPECT_EQ(desktop().messages, c.closeWindow ? QStringList{} : QStringList{kStopped});
+    EXPECT_EQ(items(progress().List4), QStringList{QString::fromStdString(doc("first.pdf"))});
+    EXPECT_EQ(listing(docs()), (Names{"first.docx", "second.docx", "first.pdf"}));
+    EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{})
+        << "the job's office outlived it";
+  }
+}
+
+}  // namespace
+}  // namespace edorix::test
