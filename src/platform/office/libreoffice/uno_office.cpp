@@ -31,7 +31,8 @@ namespace {
 
 constexpr int kRestartExitCode = 81;  // the office asks to be started again (new profile)
 constexpr int kMaxRestarts = 3;
-constexpr auto kPollInterval = std::chrono::milliseconds(100);
+// A refused connection costs microseconds; a long pause would add to every start.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kTerminateWait = std::chrono::milliseconds(10000);
 constexpr const char* kHiddenPipePrefix = "edorix_hidden_";
 
