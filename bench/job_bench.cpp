@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
       const std::string pdf = fs::path(document).replace_extension(".pdf").string();
       const auto counted = Clock::now();
       complete = complete && convert::GetPages(pdf) > 0;
-      f.pages.push_back(seconds(Clock::now() - counted));
+      f.pages.push_back(seconds(Clock::now() - counted) * 1000);
       window.form->options().output.hecheng->click();
       f.mergeJob.push_back(runJob(window));
       f.twp.push_back(window.merge->last);
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     }
     printSpread("  soffice / first job", firstRatio, "x");
     printSpread("  soffice / repeat job (target >= 4)", repeatRatio, "x");
-    printSpread("  page count of the PDF", f.pages, "s");
+    printSpread("  page count of the PDF", f.pages, "ms");
     printSpread("  merge job, click to message", f.mergeJob, "s");
     printSpread("  of which twp, 1 s pause included", f.twp, "s");
   }
