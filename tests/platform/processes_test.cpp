@@ -4,14 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace edorix::platform {
 
@@ -27,39 +25,10 @@ using ::testing::Not;
 
 constexpr const char* kSleep = "/usr/bin/sleep";
 
-// A child running `sleep 60` under the first argument `argv0`; killed and reaped at the
-// end of the test unless the test reaped it.
-class Child {
+// A `sleep 60` running under the first argument `argv0`.
+class Child : public edorix::test::SleepingChild {
  public:
-  explicit Child(const std::string& argv0) {
-    std::string first = argv0;
-    std::string seconds = "60";
-    char* argv[] = {first.data(), seconds.data(), nullptr};
-    m_error = posix_spawn(&m_pid, kSleep, nullptr, nullptr, argv, environ);
-  }
-  ~Child() {
-    if (m_pid > 0 && !m_reaped) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  int pid() const { return m_error == 0 ? m_pid : -1; }
-  // The child's wait status, once it has ended.
-  int reap() {
-    int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    m_reaped = true;
-    return status;
-  }
-
- private:
-  pid_t m_pid = 0;
-  int m_error = 0;
-  bool m_reaped = false;
+  explicit Child(const std::string& argv0) : SleepingChild(kSleep, argv0) {}
 };
 
 TEST(ProcessNames, ProgramFileAndFirstArgumentGiveTheirBaseNames) {

@@ -2,28 +2,23 @@
 // user may meet, ended by the main window's Command6 or by KillProcessByName.
 #include "printopts/processcontrol.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QPushButton>
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <set>
 
 #include "app/ui/form1.h"
+#include "support/child_process.h"
 #include "support/fake_office.h"
 #include "support/fake_printers.h"
 #include "support/fake_processes.h"
 #include "support/scripted_desktop.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace edorix::printopts {
 namespace {
@@ -32,53 +27,8 @@ namespace fs = std::filesystem;
 using platform::EndStatus;
 
 constexpr const char* kSleep = "/usr/bin/sleep";
-constexpr uid_t kNobody = 65534;
 
-// A running copy of `sleep`, killed and reaped at the end unless it has ended.
-class Child {
- public:
-  // Runs `program` with the first argument `argv0`; as the user nobody when `asNobody`.
-  Child(const std::string& program, const std::string& argv0, bool asNobody = false) {
-    std::string first = argv0;
-    std::string seconds = "60";
-    char* argv[] = {first.data(), seconds.data(), nullptr};
-    if (!asNobody) {
-      if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) m_pid = -1;
-      return;
-    }
-    m_pid = fork();
-    if (m_pid == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-      execve(program.c_str(), argv, environ);
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (m_pid > 0 && !m_reaped) {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  int pid() const { return m_pid; }
-  // True when it still runs; false once it has ended (then it is reaped).
-  bool running() {
-    if (m_reaped) return false;
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    if (done == 0) return true;
-    m_reaped = true;
-    return false;
-  }
-
- private:
-  pid_t m_pid = -1;
-  bool m_reaped = false;
-};
+using Child = edorix::test::SleepingChild;
 
 // The real processes of this user, narrowed to the children this test started: the
 // names and the ending are the system's own, and no other program's processes of the

@@ -10,8 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 extern char** environ;
 
@@ -19,8 +17,6 @@ namespace fs = std::filesystem;
 
 namespace edorix::test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kServerBin = "/usr/lib/cups";
 constexpr const char* kBackend = "pdf-folder";
@@ -47,37 +43,7 @@ std::string tail(const std::string& text, std::size_t length = 1500) {
   return text.size() > length ? text.substr(text.size() - length) : text;
 }
 
-bool waitFor(const std::function<bool()>& ready, std::chrono::seconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!ready()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 }  // namespace
-
-int runProgram(std::vector<std::string> args, std::string* output) {
-  const TempDir dir;
-  const std::string outFile = dir / "out.txt";
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  if (output) *output = readFile(outFile);
-  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 PrivateCups::PrivateCups() {
   // When the scheduler runs as root, its filters run as the user lp and must reach the
@@ -118,7 +84,7 @@ void PrivateCups::setEnvironment(const char* name, const char* value) {
 std::string PrivateCups::start(const std::string& queue, const std::string& ppd) {
   if (access(sbin("cupsd").c_str(), X_OK) != 0) return "no CUPS scheduler (package cups)";
   if (access(ppd.c_str(), R_OK) != 0) return "no printer driver " + ppd;
-  if (runProgram({"gs", "--version"}) != 0) return "no Ghostscript (package ghostscript)";
+  if (runProgram({"gs", "--version"}).status != 0) return "no Ghostscript (package ghostscript)";
 
   // The scheduler's own programs, except the backend of the private queue.
   for (const char* folder : {"daemon", "filter", "cgi-bin", "driver", "monitor", "notifier"}) {
@@ -149,11 +115,11 @@ std::string PrivateCups::start(const std::string& queue, const std::string& ppd)
   setEnvironment("HOME", (m_root / "home").c_str());
   setEnvironment("PRINTER", nullptr);
   setEnvironment("LPDEST", nullptr);
-  const bool running = waitFor(
+  const bool running = waitUntil(
       [this] {
-        std::string status;
-        runProgram({"lpstat", "-r"}, &status);
-        return status.find("scheduler is running") != std::string::npos || hasEnded();
+        return runProgram({"lpstat", "-r"}).output.find("scheduler is running") !=
+                   std::string::npos ||
+               hasEnded();
       },
       std::chrono::seconds(20));
   if (!running || hasEnded()) {
@@ -162,16 +128,15 @@ std::string PrivateCups::start(const std::string& queue, const std::string& ppd)
     return "the private CUPS scheduler " + what + ": " +
            tail(readFile(errorLog()) + readFile(m_root / "log/cupsd.out"));
   }
-  std::string added;
-  if (runProgram({sbin("lpadmin"), "-p", queue, "-E", "-v",
-                  std::string(kBackend) + ":" + pdfFolder(), "-P", ppd},
-                 &added) != 0) {
+  const ProgramRun added = runProgram({sbin("lpadmin"), "-p", queue, "-E", "-v",
+                                       std::string(kBackend) + ":" + pdfFolder(), "-P", ppd});
+  if (added.status != 0) {
     stop();
-    return "cannot add the queue " + queue + ": " + added;
+    return "cannot add the queue " + queue + ": " + added.output + added.errors;
   }
-  if (!waitFor(
+  if (!waitUntil(
           [&] {
-            return runProgram({"lpstat", "-p", queue}) == 0;
+            return runProgram({"lpstat", "-p", queue}).status == 0;
           },
           std::chrono::seconds(10))) {
     stop();
@@ -227,7 +192,7 @@ bool PrivateCups::hasEnded() {
 void PrivateCups::stop() {
   if (hasEnded()) return;
   kill(m_pid, SIGTERM);
-  if (!waitFor([this] { return hasEnded(); }, std::chrono::seconds(10))) {
+  if (!waitUntil([this] { return hasEnded(); }, std::chrono::seconds(10))) {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = 0;

@@ -7,14 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace edorix::test {
-
-// Runs a program found on PATH with this process's environment and waits for it; its
-// exit status (-1 when it could not run or was killed by a signal), and its standard
-// output and error in *output when asked.
-int runProgram(std::vector<std::string> args, std::string* output = nullptr);
 
 // A CUPS scheduler of the test's own: cupsd in the foreground with its configuration,
 // spool, state, logs and socket in a private folder, and one queue whose jobs arrive as

@@ -1,56 +1,26 @@
 // edorix-scan as a user runs it: names and documents that hold line breaks, tabs,
 // backslashes or bytes that are not UTF-8 cannot split or forge an output line; user
 // actions are played on the real window and any control can be printed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
-
-extern char** environ;
 
 namespace {
 
 using edorix::test::appXml;
-using edorix::test::readFile;
+using edorix::test::ProgramRun;
 using edorix::test::TempDir;
 using edorix::test::writeOfficePackage;
 
-struct ScanRun {
-  int status = -1;
-  std::string output;
-  std::string errors;  // standard error
-};
-
-// Runs edorix-scan with `args`; standard output and standard error captured.
-ScanRun scan(const std::vector<std::string>& args, const TempDir& dir) {
+// Runs edorix-scan with `args`.
+ProgramRun scan(const std::vector<std::string>& args) {
   std::vector<std::string> all{EDORIX_SCAN};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const std::string outputFile = dir / "stdout.txt";
-  const std::string errorFile = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  pid_t pid = 0;
-  ScanRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &run.status, 0);
-    run.status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.output = readFile(outputFile);
-  run.errors = readFile(errorFile);
-  return run;
+  return edorix::test::runProgram(all);
 }
 
 TEST(EdorixScan, FieldsEscapeLineBreaksTabsAndBackslashesAndKeepNameBytes) {
@@ -87,7 +57,7 @@ TEST(EdorixScan, FieldsEscapeLineBreaksTabsAndBackslashesAndKeepNameBytes) {
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), {"--workspace", dir / "workspace"});
-    const ScanRun run = scan(args, dir);
+    const ProgramRun run = scan(args);
     EXPECT_EQ(run.status, 0) << c.args.front();
     EXPECT_EQ(run.output, c.output) << c.args.front();
   }
@@ -103,7 +73,7 @@ TEST(EdorixScan, PlaysActionsInOrderThroughTheHandlersAndDumpsControls) {
   ASSERT_TRUE(writeOfficePackage(docs + "/b.docx", appXml("Microsoft Office Word", "14.0000")));
   ASSERT_TRUE(writeOfficePackage(more + "/c.xlsx", appXml("Microsoft Excel", "15.0000")));
 
-  const ScanRun run =
+  const ProgramRun run =
       scan({"--workspace", dir / "workspace", "--files", docs + "/a.docx", docs + "/b.docx",
             // b moves above a
             "--act", "select:List2=1", "--act", "click:Command8",
@@ -112,8 +82,7 @@ TEST(EdorixScan, PlaysActionsInOrderThroughTheHandlersAndDumpsControls) {
             "click:addfolder", "--act", "uncheck:wfile", "--act", "text:Text6=one\ttwo", "--act",
             "select:List2=2", "--act", "wait:10", "--choose-folder", more, "--dump", "List2",
             "--dump", "List8", "--dump", "wfile", "--dump", "Text6", "--dump", "Form1.eng",
-            "--dump", "addfile", "--dump", "Timer1"},
-           dir);
+            "--dump", "addfile", "--dump", "Timer1"});
   EXPECT_EQ(run.status, 0) << run.errors;
   const std::string a = docs + "/a.docx";
   const std::string b = docs + "/b.docx";
@@ -152,15 +121,14 @@ TEST(EdorixScan, PlaysAJobAndPressesItsStopButtonAtADocument) {
   const std::string a = dir / "a.docx";
   ASSERT_TRUE(writeOfficePackage(a, appXml("Microsoft Office Word", "12.0000")));
 
-  const ScanRun run = scan({"--workspace", dir / "workspace", "--files", a, "--act",
-                            "select:List2=0", "--act", "stop-at:1", "--act", "click:Command2",
-                            "--answer", "yes", "--dump", "Form3.List1", "--dump", "Form3.List4"},
-                           dir);
+  const ProgramRun run =
+      scan({"--workspace", dir / "workspace", "--files", a, "--act", "select:List2=0", "--act",
+            "stop-at:1", "--act", "click:Command2", "--answer", "yes", "--dump", "Form3.List1",
+            "--dump", "Form3.List4"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.output.substr(0, run.output.find("L\t")),
             "M\tEdorix\t确定要终止打印吗？\nM\tEdorix\t您已经成功停止了打印进程！\n");
-  EXPECT_NE(run.output.find("D\tForm3.List1\t\t\tev\nD\tForm3.List4\t\t\tev\n"),
-            std::string::npos)
+  EXPECT_NE(run.output.find("D\tForm3.List1\t\t\tev\nD\tForm3.List4\t\t\tev\n"), std::string::npos)
       << run.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "a.pdf"));
 }
@@ -182,7 +150,7 @@ TEST(EdorixScan, AnUnknownActionOrControlEndsWithStatusTwoAndSaysWhich) {
   for (const auto& [args, message] : cases) {
     std::vector<std::string> all = args;
     all.insert(all.begin(), {"--workspace", dir / "workspace"});
-    const ScanRun run = scan(all, dir);
+    const ProgramRun run = scan(all);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
     EXPECT_EQ(run.output.find("D\t"), std::string::npos) << run.output;

@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "convert/ui/conversionjob.h"
 #include "convert/ui/form3.h"
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "printopts/ui/form5.h"
+#include "support/child_process.h"
 #include "support/form_fixture.h"
 #include "support/office_processes.h"
 #include "support/pdf_fixture.h"
@@ -39,8 +39,9 @@ const std::string kFailure = "---转PDF---不成功（文件不能正常打开�
 
 // The page count pdfinfo reports for `path`; -1 when it cannot read the file.
 int pdfinfoPages(const std::string& path) {
-  std::string out;
-  if (runProgram({"pdfinfo", path}, &out) != 0) return -1;
+  const ProgramRun run = runProgram({"pdfinfo", path});
+  if (run.status != 0) return -1;
+  const std::string& out = run.output;
   static const std::regex pages("(^|\n)Pages:\\s+([0-9]+)");
   std::smatch match;
   return std::regex_search(out, match, pages) ? std::stoi(match[2]) : -1;
@@ -190,12 +191,13 @@ class RealJobTest : public ::testing::Test {
   // The offices of this test program still running after `patience` (the last one
   // ends a moment after its job lets go of it).
   static std::vector<pid_t> officesAfter(std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    std::vector<pid_t> offices = processesMentioning(s_profiles->path());
-    while (!offices.empty() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      offices = processesMentioning(s_profiles->path());
-    }
+    std::vector<pid_t> offices;
+    waitUntil(
+        [&] {
+          offices = processesMentioning(s_profiles->path());
+          return offices.empty();
+        },
+        patience);
     return offices;
   }
 
@@ -349,13 +351,14 @@ TEST_F(RealJobTest, PrintModePrintsTheDocumentOnTheChosenQueue) {
   EXPECT_EQ(platform::defaultPrinter(), kQueue);
   // The queue's backend writes each job as job-<id>.pdf once it is complete.
   std::string printed;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (printed.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : listing(s_cups->pdfFolder()))
-      if (!printedBefore.count(name) && name.ends_with(".pdf"))
-        printed = s_cups->pdfFolder() + "/" + name;
-    if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  waitUntil(
+      [&] {
+        for (const std::string& name : listing(s_cups->pdfFolder()))
+          if (!printedBefore.count(name) && name.ends_with(".pdf"))
+            printed = s_cups->pdfFolder() + "/" + name;
+        return !printed.empty();
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(200));
   ASSERT_FALSE(printed.empty()) << "nothing was printed; the scheduler's log:\n"
                                 << readFile(s_cups->errorLog());
   EXPECT_EQ(pdfinfoPages(printed), 2);  // the document's two pages

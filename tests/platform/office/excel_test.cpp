@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "office_fixture.h"
 #include "platform/office/libreoffice/profile.h"
+#include "support/child_process.h"
 #include "support/pdf_fixture.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
@@ -47,10 +47,7 @@ class OtherOffice {
     posix_spawn_file_actions_destroy(&actions);
     const std::string lock = fs::path(document).parent_path() /
                              (".~lock." + fs::path(document).filename().string() + "#");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (m_pid && !fs::exists(lock) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    if (m_pid) edorix::test::waitUntil([&] { return fs::exists(lock); }, std::chrono::seconds(60));
     m_locked = fs::exists(lock);
   }
   ~OtherOffice() { end(); }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "office_fixture.h"
+#include "support/child_process.h"
 #include "support/pdf_fixture.h"
 
 namespace edorix::platform::office {
@@ -270,11 +271,9 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
       ::testing::ExitedWithCode(0), "");
   unsetenv("EDORIX_TEST_PROFILE_ROOT");
   EXPECT_FALSE(fs::is_empty(root.path())) << "the office had its profile elsewhere";
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (!edorix::test::processesMentioning(root.path()).empty() && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(edorix::test::processesMentioning(root.path()).empty());
+  EXPECT_TRUE(edorix::test::waitUntil(
+      [&] { return edorix::test::processesMentioning(root.path()).empty(); },
+      std::chrono::seconds(10)));
 
   std::vector<std::string> left;
   std::istringstream lines(edorix::test::readFile(root / "sockets"));

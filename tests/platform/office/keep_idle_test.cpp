@@ -5,27 +5,17 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "office_fixture.h"
+#include "support/child_process.h"
 
 namespace edorix::platform::office {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Polls `done` until it holds or `limit` has passed; whether it held.
-bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
+using edorix::test::waitUntil;
 
 // The files named `name` below `folder` that the process `pid` has open, a removed one
 // included.

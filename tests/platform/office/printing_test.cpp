@@ -18,20 +18,18 @@
 namespace edorix::platform::office {
 namespace {
 
-using edorix::test::runProgram;
-
 constexpr const char* kQueue = "EdorixTestPDF";
 constexpr const char* kPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 
 // The machine's printing setup as this user sees it: the default destination lpstat
 // reports and the user's own lpoptions.
 std::string machinePrinting() {
-  std::string destination;
-  const int status = runProgram({"lpstat", "-d"}, &destination);
+  const edorix::test::ProgramRun destination = edorix::test::runProgram({"lpstat", "-d"});
   const char* home = std::getenv("HOME");
   const std::string options =
       home ? edorix::test::readFile(std::string(home) + "/.cups/lpoptions") : std::string();
-  return std::to_string(status) + " " + destination + "lpoptions: " + options;
+  return std::to_string(destination.status) + " " + destination.output + destination.errors +
+         "lpoptions: " + options;
 }
 
 class PrintingTest : public OfficeFixture {

@@ -8,16 +8,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 
 #include "office_fixture.h"
+#include "support/child_process.h"
 
 extern char** environ;
 
 namespace edorix::platform::office {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A private X server on a free display, ended with the object.
 class XServer {
@@ -88,10 +86,9 @@ class VisibleExcelTest : public OfficeFixture {
       for (const auto& socket : edorix::test::listeningSockets(office)) sockets.push_back(socket);
     }
     edorix::test::signalProcessesMentioning(profiles(), SIGKILL);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!edorix::test::processesMentioning(profiles()).empty() && Clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    edorix::test::waitUntil(
+        [this] { return edorix::test::processesMentioning(profiles()).empty(); },
+        std::chrono::seconds(10));
     for (const auto& socket : sockets) std::filesystem::remove(socket);
   }
 };
@@ -123,11 +120,12 @@ TEST_F(VisibleExcelTest, OpensAWindowThatStaysWithTheUser) {
   }
   // Edorix has let go: the window is still there.
   std::string tree;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (tree.find("quarterly rates") == std::string::npos && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    tree = windowTree();
-  }
+  edorix::test::waitUntil(
+      [&] {
+        tree = windowTree();
+        return tree.find("quarterly rates") != std::string::npos;
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(200));
   EXPECT_NE(tree.find("quarterly rates"), std::string::npos) << tree;
   const auto offices = edorix::test::processesMentioning(profiles() + "/visible");
   EXPECT_FALSE(edorix::test::processesMentioning(profiles()).empty());
