@@ -66,7 +66,8 @@ ConversionJob::ConversionJob(const printopts::ui::OptionPanelControls& options, 
       m_List2(List2),
       m_mainWindow(mainWindow),
       m_form3(form3),
-      m_services(std::move(services)) {}
+      m_services(std::move(services)),
+      m_autosaveFolder(autosaveFolder(m_services.paginorFolder)) {}
 
 ConversionJob::~ConversionJob() = default;
 
@@ -168,8 +169,7 @@ bool ConversionJob::checkOptions() {
   }
   f.Label2->setText(QStringLiteral("当前PDF文件转换进度"));
   // 13-15.
-  const std::string autosave = autosaveFolder(m_services.paginorFolder);
-  ClearAutosaveFolder(autosave);
+  ClearAutosaveFolder(m_autosaveFolder);
   m_form3.showCentred();
   if (m_List2->count() == 0) {
     message("请选择要打印的文件", "Please select files");
@@ -188,9 +188,8 @@ void ConversionJob::walk(const std::vector<std::string>& documents) {
     m_excel->setVisible(false);
   }
   if (outputMode() == OutputMode::Merge) {
-    const std::string autosave = autosaveFolder(m_services.paginorFolder);
-    platform::createFolder(autosave);
-    ClearAutosaveFolder(autosave);
+    platform::createFolder(m_autosaveFolder);
+    ClearAutosaveFolder(m_autosaveFolder);
   }
   f.PBar1->setMaximum(static_cast<int>(n));
   if (auto word = m_services.automation.createWord(); word.ok() && word.value)
@@ -247,7 +246,7 @@ void ConversionJob::outputDocument(const std::string& path, std::size_t position
   };
   const std::string output =
       outputPath(outputMode(), path, position, count, fileNameBytes(m_services.pdfFolder.folder()),
-                 autosaveFolder(m_services.paginorFolder));
+                 m_autosaveFolder);
 
   if (kinds.word) {
     // The line stands before the document opens and is corrected when it fails.
@@ -286,7 +285,7 @@ void ConversionJob::merge() {
   const std::string stamp = printopts::mergeStampAt(std::time(nullptr));
   const std::string target =
       platform::joinPath(m_services.paginorFolder, "Merlox--" + stamp + ".pdf");
-  m_services.merge.run(mergeList(autosaveFolder(m_services.paginorFolder)), target);
+  m_services.merge.run(mergeList(m_autosaveFolder), target);
   const printopts::ui::Form5Controls& form5 = m_services.form5.controls();
   const QString copy = form5.Text2->text() + form5.Text1->text() + form5.Text3->text();
   platform::copyReplacing(target, fileNameBytes(copy));

@@ -96,6 +96,7 @@ class ConversionJob : public QObject {
   QWidget* m_mainWindow;
   Form3& m_form3;
   JobServices m_services;
+  std::string m_autosaveFolder;  // where a merge gathers its PDFs
 
   bool m_running = false;
   bool m_converting = true;
