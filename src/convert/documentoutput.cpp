@@ -37,9 +37,20 @@ void setOrientation(ExcelSheet& sheet, int orientationCode) {
   if (orientationCode != 0) sheet.pageSetup()->setOrientation(orientationCode);
 }
 
-void printSheet(ExcelWorkbook& workbook, int position) {
+// What printing the chosen sheets of a workbook came to.
+struct Printed {
+  int sheets = 0;
+  FailureCause failure = FailureCause::None;  // of the first sheet that failed
+};
+
+void printSheet(ExcelWorkbook& workbook, int position, Printed& printed) {
   Result<std::unique_ptr<ExcelSheet>> sheet = workbook.sheets().item(position);
-  if (sheet.ok() && sheet.value) sheet.value->printOut();
+  const CallResult call = sheet.ok() && sheet.value ? sheet.value->printOut() : sheet.call;
+  if (call.ok()) {
+    ++printed.sheets;
+  } else if (printed.failure == FailureCause::None) {
+    printed.failure = causeOf(call, false);
+  }
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -48,7 +59,7 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
-void byName(ExcelWorkbook& workbook, const OutputOptions& options) {
+void byName(ExcelWorkbook& workbook, const OutputOptions& options, Printed& printed) {
   const std::string names = joined(options.chosenNames);
   const Result<int> count = workbook.sheets().count();
   if (!count.ok()) return;
@@ -60,14 +71,14 @@ void byName(ExcelWorkbook& workbook, const OutputOptions& options) {
     if (names.find(name.value) != std::string::npos) {
       sheet.value->activate();
       setUpActiveSheet(workbook, options.fitOnePageWide, options.fitOnePage, options.paperCode);
-      if (!options.converting) printSheet(workbook, j);
+      if (!options.converting) printSheet(workbook, j, printed);
     } else {
       sheet.value->setVisible(false);
     }
   }
 }
 
-void allSheets(ExcelWorkbook& workbook, const OutputOptions& options) {
+void allSheets(ExcelWorkbook& workbook, const OutputOptions& options, Printed& printed) {
   const Result<int> count = workbook.sheets().count();
   if (!count.ok()) return;
   for (int j = 1; j <= count.value; ++j) {
@@ -76,11 +87,11 @@ void allSheets(ExcelWorkbook& workbook, const OutputOptions& options) {
     sheet.value->activate();
     setOrientation(*sheet.value, options.orientationCode);
     setUpActiveSheet(workbook, options.fitOnePageWide, options.fitOnePage, options.paperCode);
-    if (!options.converting) printSheet(workbook, j);
+    if (!options.converting) printSheet(workbook, j, printed);
   }
 }
 
-void byPosition(ExcelWorkbook& workbook, const OutputOptions& options) {
+void byPosition(ExcelWorkbook& workbook, const OutputOptions& options, Printed& printed) {
   // Positions beyond the workbook's sheets are skipped; when the count cannot be
   // read, every position is tried and those that fail are skipped.
   std::size_t positions = options.chosenPositions.size();
@@ -94,7 +105,7 @@ void byPosition(ExcelWorkbook& workbook, const OutputOptions& options) {
       sheet.value->activate();
       setOrientation(*sheet.value, options.orientationCode);
       if (options.fitOnePageWide) setUpActiveSheet(workbook, true, false, options.paperCode);
-      if (!options.converting) printSheet(workbook, position);
+      if (!options.converting) printSheet(workbook, position, printed);
     } else {
       Result<std::unique_ptr<ExcelSheet>> sheet = workbook.sheets().item(position);
       if (sheet.ok() && sheet.value) sheet.value->setVisible(false);
@@ -111,67 +122,58 @@ DocumentKinds documentKinds(const std::string& path) {
   return {holds(".doc", ".DOC"), holds(".ppt", ".PPT"), holds(".xls", ".XLS")};
 }
 
-std::string resultLine(const std::string& path, bool converting, bool succeeded) {
-  if (succeeded) return path + (converting ? "---转PDF----OK" : "---打印----OK");
-  return path + (converting ? "---转PDF---" : "---打印---") +
-         "不成功（文件不能正常打开，可能不是严格Excel格式）";
-}
-
-bool outputWordDocument(WordApplication& word, const std::string& path,
-                        const std::string& outputPath, bool converting) {
+FailureCause outputWordDocument(WordApplication& word, const std::string& path,
+                                const std::string& outputPath, bool converting) {
   Result<std::unique_ptr<WordDocument>> document = word.documents().open(path);
-  if (!document.ok() || !document.value) return false;
+  if (!document.ok() || !document.value) return causeOf(document.call, true);
   const CallResult output =
       converting ? document.value->saveAs(outputPath, kWordPdfFormat) : document.value->printOut();
   document.value->close(false);
-  return output.ok();
+  return causeOf(output, false);
 }
 
-bool outputPresentation(AutomationFactory& factory, const std::string& path,
-                        const std::string& outputPath, bool converting) {
+FailureCause outputPresentation(AutomationFactory& factory, const std::string& path,
+                                const std::string& outputPath, bool converting) {
   Result<std::unique_ptr<PowerPointApplication>> powerPoint = factory.createPowerPoint();
-  if (!powerPoint.ok() || !powerPoint.value) return false;
+  if (!powerPoint.ok() || !powerPoint.value) return causeOf(powerPoint.call, true);
   PresentationOpenArgs args;
   args.withWindow = false;
   Result<std::unique_ptr<PowerPointPresentation>> presentation =
       powerPoint.value->presentations().open(path, args);
-  if (!presentation.ok() || !presentation.value) return false;
-  if (converting) return presentation.value->saveAs(outputPath, kPowerPointPdfFormat).ok();
+  if (!presentation.ok() || !presentation.value) return causeOf(presentation.call, true);
+  if (converting)
+    return causeOf(presentation.value->saveAs(outputPath, kPowerPointPdfFormat), false);
   PowerPointPrintOptions& printOptions = presentation.value->printOptions();
   printOptions.setNumberOfCopies(2);
   printOptions.setCollate(false);
   printOptions.setPrintHiddenSlides(false);
   printOptions.setFitToPage(true);
   printOptions.setFrameSlides(true);
-  return presentation.value->printOut().ok();
+  return causeOf(presentation.value->printOut(), false);
 }
 
-bool outputWorkbook(ExcelApplication& excel, const std::string& path, const std::string& outputPath,
-                    const OutputOptions& options,
-                    const std::function<void(bool usable)>& onOpened) {
+FailureCause outputWorkbook(ExcelApplication& excel, const std::string& path,
+                            const std::string& outputPath, const OutputOptions& options,
+                            const std::function<void()>& onOpened) {
   WorkbookOpenArgs openArgs;
   openArgs.corruptLoad = 0;
   Result<std::unique_ptr<ExcelWorkbook>> opened = excel.workbooks().open(path, openArgs);
-  const bool isOpen = opened.ok() && opened.value;
-  bool usable = false;
-  if (isOpen) {
-    const Result<bool> readOnly = opened.value->readOnly();
-    usable = readOnly.ok() && !readOnly.value;
-  }
-  if (onOpened) onOpened(usable);
-  if (!isOpen) return usable;
+  if (!opened.ok() || !opened.value) return causeOf(opened.call, true);
+  if (onOpened) onOpened();
   ExcelWorkbook& workbook = *opened.value;
+  Printed printed;
   switch (options.sheetMode) {
     case printopts::SheetMode::ByName:
-      byName(workbook, options);
+      byName(workbook, options, printed);
       break;
     case printopts::SheetMode::All:
-      allSheets(workbook, options);
+      allSheets(workbook, options, printed);
       break;
     case printopts::SheetMode::ByPosition:
-      byPosition(workbook, options);
+      byPosition(workbook, options, printed);
       break;
   }
+  FailureCause outcome = printed.failure;
   if (options.converting) {
     ExportAsFixedFormatArgs exportArgs;
     exportArgs.type = 0;
@@ -181,10 +183,12 @@ bool outputWorkbook(ExcelApplication& excel, const std::string& path, const std:
     exportArgs.ignorePrintAreas = options.sheetMode != printopts::SheetMode::ByPosition &&
                                   options.area == printopts::ExcelArea::All;
     exportArgs.openAfterPublish = false;
-    workbook.exportAsFixedFormat(exportArgs);
+    outcome = causeOf(workbook.exportAsFixedFormat(exportArgs), false);
+  } else if (outcome == FailureCause::None && printed.sheets == 0) {
+    outcome = FailureCause::NoSheetPrinted;
   }
   workbook.close(false);
-  return usable;
+  return outcome;
 }
 
 }  // namespace edorix::convert

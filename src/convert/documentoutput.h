@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/outcome.h"
 #include "platform/office/automation.h"
 #include "printopts/pagesetup.h"
 #include "printopts/worksheets.h"
@@ -37,34 +38,32 @@ struct DocumentKinds {
 };
 DocumentKinds documentKinds(const std::string& path);
 
-// The result line of a Word document or a workbook: the path, then "---转PDF----OK"
-// (converting) or "---打印----OK" (printing) when `succeeded`; otherwise
-// "---转PDF---不成功（文件不能正常打开，可能不是严格Excel格式）" or the same with "打印".
-std::string resultLine(const std::string& path, bool converting, bool succeeded);
-
 // Word output with the job's Word: opens `path`, saves it as PDF (format 17) at
-// `outputPath` when converting or prints it, and closes it without saving. True when
-// the document opened and its output succeeded.
-bool outputWordDocument(platform::office::WordApplication& word, const std::string& path,
-                        const std::string& outputPath, bool converting);
+// `outputPath` when converting or prints it, and closes it without saving. None when
+// the document opened and its output succeeded; otherwise why not.
+FailureCause outputWordDocument(platform::office::WordApplication& word, const std::string& path,
+                                const std::string& outputPath, bool converting);
 
 // PowerPoint output: a new PowerPoint object from `factory`, the presentation opened
 // without a window, saved as PDF (format 32) at `outputPath` when converting, or
 // printed as two copies, not collated, framed, fitted to the page, hidden slides left
 // out. The presentation and its PowerPoint object are let go before returning: no
 // save is asked for, and the presentation is not kept open by the job (the automation
-// layer has no Close for it; letting its object go is the close). True when it opened
-// and its output succeeded.
-bool outputPresentation(platform::office::AutomationFactory& factory, const std::string& path,
-                        const std::string& outputPath, bool converting);
+// layer has no Close for it; letting its object go is the close). None when it opened
+// and its output succeeded; otherwise why not.
+FailureCause outputPresentation(platform::office::AutomationFactory& factory,
+                                const std::string& path, const std::string& outputPath,
+                                bool converting);
 
-// Excel output with the job's Excel: opens `path` (CorruptLoad 0), reads ReadOnly and
-// calls `onOpened` with true when the workbook opened and is not read-only (the job
-// adds the result line then); goes through the sheets by the sheet mode with their
-// page setup, prints the chosen sheets or exports the visible ones as one PDF at
-// `outputPath`, and closes the workbook without saving. Returns what `onOpened` got.
-bool outputWorkbook(platform::office::ExcelApplication& excel, const std::string& path,
-                    const std::string& outputPath, const OutputOptions& options,
-                    const std::function<void(bool usable)>& onOpened);
+// Excel output with the job's Excel: opens `path` (CorruptLoad 0) and calls `onOpened`
+// once it is open (the job shows its line then); goes through the sheets by the sheet
+// mode with their page setup, prints the chosen sheets or exports the visible ones as one
+// PDF at `outputPath`, and closes the workbook without saving. A read-only workbook is
+// output like any other: nothing is ever saved into it. None when the workbook opened and
+// its PDF was written or at least one chosen sheet was printed and none failed; otherwise
+// why not (NoSheetPrinted when printing chose no sheet).
+FailureCause outputWorkbook(platform::office::ExcelApplication& excel, const std::string& path,
+                            const std::string& outputPath, const OutputOptions& options,
+                            const std::function<void()>& onOpened);
 
 }  // namespace edorix::convert

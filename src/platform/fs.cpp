@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -131,6 +134,18 @@ std::pair<std::string, std::string> splitParent(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+FileResult fileFailure(const std::string& what, int error) {
+  return {false, error, what + ": " + std::strerror(error)};
+}
+
+// A short name beside the target for a moment: hidden, unique to this process, and
+// independent of the target's own name, which may already be as long as a name can be.
+std::string momentaryName(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  return folder + "/.edorix-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) +
+         ".partial";
+}
+
 }  // namespace
 
 void RemoveDir(const std::string& folder) {
@@ -149,6 +164,41 @@ bool KillPath(const std::string& given) {
   struct stat st {};
   if (::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return deleteEntry(parentFd.get(), name.c_str(), S_ISDIR(st.st_mode) ? DT_DIR : DT_REG);
+}
+
+FileResult copyIntoPlace(const std::string& from, const std::string& to) {
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!in) return fileFailure("cannot read " + from, errno);
+  if (::fstat(in.get(), &st) != 0) return fileFailure("cannot read " + from, errno);
+  if (!S_ISREG(st.st_mode)) return {false, EINVAL, from + " is not a regular file"};
+  const std::string folder = splitParent(to).first;
+  std::string temporary;
+  UniqueFd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!out && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    temporary = momentaryName(folder);  // no unnamed files on this file system
+    out = UniqueFd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  }
+  if (!out) return fileFailure("cannot write in " + folder, errno);
+  FileResult result;
+  if (!copyData(in.get(), out.get(), st.st_size) || ::ftruncate(out.get(), st.st_size) != 0 ||
+      ::fdatasync(out.get()) != 0) {
+    result = fileFailure("cannot write " + to, errno);
+  } else if (temporary.empty()) {
+    // The unnamed file gets a moment's name and then takes the target's: a link cannot
+    // replace what stands at the target, a rename can.
+    temporary = momentaryName(folder);
+    const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      result = fileFailure("cannot write " + to, errno);
+      temporary.clear();
+    }
+  }
+  if (result.ok && ::rename(temporary.c_str(), to.c_str()) != 0)
+    result = fileFailure("cannot write " + to, errno);
+  if (!result.ok && !temporary.empty()) ::unlink(temporary.c_str());
+  return result;
 }
 
 bool folderExists(const std::string& path) {

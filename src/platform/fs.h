@@ -86,6 +86,22 @@ std::string CreateFolderPath(const std::string& path);
 // user). Returns true when a folder is there afterwards.
 bool createFolder(const std::string& path);
 
+// What became of writing a file into place: ok, or what failed with the system's
+// error number (0 when there is none).
+struct FileResult {
+  bool ok = true;
+  int error = 0;
+  std::string message;
+};
+
+// Writes a copy of the regular file `from` at `to`, whole or not at all: the data goes
+// into a new file in `to`'s folder (unnamed where the file system allows, else under a
+// short hidden name), which takes the name `to` only once it is complete and on disk,
+// replacing what stands there (a link at `to` is replaced, never written through). The
+// copy gets the permissions of a new file: 0666 less the umask. When anything fails,
+// what stood at `to` is exactly as it was and nothing is left beside it.
+FileResult copyIntoPlace(const std::string& from, const std::string& to);
+
 // Copies the file `from` to `to`, replacing what is at `to`: the source is only
 // read, once, and never beyond the size it reported when it was opened; holes of
 // a sparse source stay holes. The target is created new, so a link at `to` is

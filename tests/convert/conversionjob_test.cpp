@@ -146,18 +146,24 @@ TEST_F(JobTest, ConvertsEverySelectedDocumentAndReportsEachTruthfully) {
   addDocuments({"unselected.docx"}, false);
   runJob();
 
+  // A read-only workbook is converted like any other: nothing is ever saved into it.
   EXPECT_EQ(items(progress().List1),
-            (QStringList{paths({"a.docx"}, "---转PDF----OK")[0], paths({"b.pptx"})[0],
-                         paths({"c.xlsx"}, "---转PDF----OK")[0],
-                         QString::fromStdString(doc("e.docx")) + kFailure,
-                         QString::fromStdString(doc("f.xlsx")) + kFailure}));
+            (QStringList{
+                paths({"a.docx"}, "---转PDF----OK")[0], paths({"b.pptx"})[0],
+                paths({"c.xlsx"}, "---转PDF----OK")[0],
+                paths({"e.docx"}, "---转PDF---不成功（文件不能正常打开，可能不是严格Word格式）")[0],
+                paths({"f.xlsx"}, "---转PDF----OK")[0]}));
   EXPECT_EQ(progress().List1->currentRow(), 4);
   EXPECT_EQ(items(progress().List3),
             (QStringList{"3", "2", "2", "0", "0", "1", QStringLiteral("总（total）:8")}));
   EXPECT_EQ(items(progress().List4), paths({"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf", "f.pdf"}));
   EXPECT_EQ(items(list("List2")),
             paths({"a.docx", "b.pptx", "c.xlsx", "d.Docx", "e.docx", "f.xlsx"}));
-  EXPECT_EQ(desktop().messages, QStringList{kDone});
+  // d.Docx got no output at all and e.docx none that was written.
+  EXPECT_EQ(
+      desktop().warnings,
+      QStringList{QStringLiteral("打印/转换结束：共6个文件，其中2个没有成功。详见结果列表。")});
+  EXPECT_EQ(desktop().messages, desktop().warnings);
   EXPECT_EQ(progress().Label1->text(), QStringLiteral("正在打印第6文件/共6个文件"));
   EXPECT_EQ(progress().PBar1->maximum(), 6);
   EXPECT_EQ(progress().PBar1->value(), 6);
@@ -303,6 +309,7 @@ TEST_F(JobTest, ResultViewingOpensTheFolderOfTheModeForItsOwnWindow) {
 TEST_F(JobTest, ACountOpensItsPdfAndTheOutputPathsOfEveryJobStay) {
   office().addDocument(doc("a.docx"));
   office().addDocument(doc("b.docx"));
+  office().addDocument(doc("c.docx"), 2);
   addDocuments({"a.docx", "b.docx"});
   runJob();
   addDocuments({"c.docx"});
@@ -311,7 +318,7 @@ TEST_F(JobTest, ACountOpensItsPdfAndTheOutputPathsOfEveryJobStay) {
 
   // The output paths of both jobs; the counts of the last one.
   EXPECT_EQ(items(progress().List4), paths({"a.pdf", "b.pdf", "c.pdf"}));
-  EXPECT_EQ(items(progress().List3), (QStringList{"0", QStringLiteral("总（total）:0")}));
+  EXPECT_EQ(items(progress().List3), (QStringList{"2", QStringLiteral("总（total）:2")}));
   QListWidget* counts = progress().List3;
   emit counts->itemDoubleClicked(counts->item(1));  // the total opens nothing
   EXPECT_TRUE(desktop().opened.empty());

@@ -46,22 +46,13 @@ TEST(DocumentKinds, TestTheTextsAnywhereInThePathInTwoLetterCases) {
   }
 }
 
-TEST(ResultLine, SaysOkOrTheFailureFormForConvertingAndPrinting) {
-  EXPECT_EQ(resultLine("/d/a.doc", true, true), "/d/a.doc---转PDF----OK");
-  EXPECT_EQ(resultLine("/d/a.doc", false, true), "/d/a.doc---打印----OK");
-  EXPECT_EQ(resultLine("/d/a.doc", true, false),
-            "/d/a.doc---转PDF---不成功（文件不能正常打开，可能不是严格Excel格式）");
-  EXPECT_EQ(resultLine("/d/a.doc", false, false),
-            "/d/a.doc---打印---不成功（文件不能正常打开，可能不是严格Excel格式）");
-}
-
 struct WordCase {
   const char* what;
   bool converting;
   bool present;
   std::string failOn;
   Calls expected;
-  bool succeeded;
+  FailureCause outcome;
 };
 
 TEST(WordOutput, OpensOutputsAndClosesWithoutSavingAndReportsFailure) {
@@ -74,21 +65,31 @@ TEST(WordOutput, OpensOutputsAndClosesWithoutSavingAndReportsFailure) {
        true,
        "",
        {"Documents.Open " + doc, "SaveAs " + pdf + " 17", "Close false"},
-       true},
-      {"printing", false, true, "", {"Documents.Open " + doc, "PrintOut", "Close false"}, true},
-      {"a document that does not open", true, false, "", {"Documents.Open " + doc}, false},
+       FailureCause::None},
+      {"printing",
+       false,
+       true,
+       "",
+       {"Documents.Open " + doc, "PrintOut", "Close false"},
+       FailureCause::None},
+      {"a document that does not open",
+       true,
+       false,
+       "",
+       {"Documents.Open " + doc},
+       FailureCause::NotOpened},
       {"a failed conversion",
        true,
        true,
        "SaveAs",
        {"Documents.Open " + doc, "SaveAs " + pdf + " 17", "Close false"},
-       false},
+       FailureCause::Failed},
       {"a failed print-out",
        false,
        true,
        "PrintOut",
        {"Documents.Open " + doc, "PrintOut", "Close false"},
-       false},
+       FailureCause::Failed},
   };
   for (const WordCase& c : cases) {
     FakeOffice fake;
@@ -97,7 +98,7 @@ TEST(WordOutput, OpensOutputsAndClosesWithoutSavingAndReportsFailure) {
     auto word = fake.createWord("Word.Application");
     ASSERT_TRUE(word.ok());
     const std::size_t from = fake.calls().size();
-    EXPECT_EQ(outputWordDocument(*word.value, doc, pdf, c.converting), c.succeeded) << c.what;
+    EXPECT_EQ(outputWordDocument(*word.value, doc, pdf, c.converting), c.outcome) << c.what;
     EXPECT_EQ(callsSince(fake, from), c.expected) << c.what;
   }
   EXPECT_EQ(GetPages(pdf), 4);  // written by the first case, the PDF of all four pages
@@ -177,12 +178,12 @@ TEST(PresentationOutput, NewObjectEachTimeOpenedWithoutWindowAndLetGoAfterItsOut
   fake.addDocument(slides, 5);
   ReleaseWatch factory(fake);
 
-  EXPECT_TRUE(outputPresentation(factory, slides, pdf, true));
+  EXPECT_EQ(outputPresentation(factory, slides, pdf, true), FailureCause::None);
   EXPECT_EQ(factory.released, 1);
   EXPECT_EQ(GetPages(pdf), 5);
-  EXPECT_TRUE(outputPresentation(factory, slides, "", false));
+  EXPECT_EQ(outputPresentation(factory, slides, "", false), FailureCause::None);
   EXPECT_EQ(factory.released, 2);
-  EXPECT_FALSE(outputPresentation(factory, "/d/gone.pptx", pdf, true));
+  EXPECT_EQ(outputPresentation(factory, "/d/gone.pptx", pdf, true), FailureCause::NotOpened);
 
   EXPECT_EQ(fake.calls(), (Calls{
                               "create PowerPoint.Application",
@@ -205,7 +206,8 @@ TEST(PresentationOutput, NewObjectEachTimeOpenedWithoutWindowAndLetGoAfterItsOut
 // the creation of Excel.
 struct WorkbookRun {
   Calls calls;
-  bool usable = false;
+  FailureCause outcome = FailureCause::None;
+  bool opened = false;
   std::size_t callsWhenOpened = 0;
 };
 
@@ -214,8 +216,8 @@ WorkbookRun runWorkbook(FakeOffice& fake, const std::string& path, const std::st
   auto excel = fake.createExcel("excel.application");
   const std::size_t from = fake.calls().size();
   WorkbookRun run;
-  run.usable = outputWorkbook(*excel.value, path, pdf, options, [&](bool usable) {
-    EXPECT_EQ(usable, run.usable = usable);
+  run.outcome = outputWorkbook(*excel.value, path, pdf, options, [&] {
+    run.opened = true;
     run.callsWhenOpened = fake.calls().size() - from;
   });
   run.calls = callsSince(fake, from);
@@ -242,7 +244,7 @@ TEST(WorkbookOutput, AllSheetsSetsOrientationAndPageSetupThenExportsAndCloses) {
   options.area = ExcelArea::All;
 
   const WorkbookRun run = runWorkbook(fake, "/d/book.xlsx", pdf, options);
-  Calls expected = {"Workbooks.Open /d/book.xlsx CorruptLoad=0", "ReadOnly", "Sheets.Count"};
+  Calls expected = {"Workbooks.Open /d/book.xlsx CorruptLoad=0", "Sheets.Count"};
   for (const std::string sheet : {"Worksheets(1)", "Worksheets(2)"}) {
     for (const std::string& line :
          {sheet, sheet + ".Activate", sheet + ".PageSetup.Orientation=2",
@@ -255,8 +257,8 @@ TEST(WorkbookOutput, AllSheetsSetsOrientationAndPageSetupThenExportsAndCloses) {
   expected.push_back(exportLine(pdf, true));
   expected.push_back("Close false");
   EXPECT_EQ(run.calls, expected);
-  EXPECT_TRUE(run.usable);
-  EXPECT_EQ(run.callsWhenOpened, 2u);  // the result line follows ReadOnly, before the sheets
+  EXPECT_EQ(run.outcome, FailureCause::None);
+  EXPECT_EQ(run.callsWhenOpened, 1u);  // the result line follows the open, before the sheets
   EXPECT_EQ(GetPages(pdf), 2);
 }
 
@@ -351,12 +353,8 @@ TEST(WorkbookOutput, ByPositionHidesTheOthersSkipsPositionsBeyondTheSheetsAndRes
   const Calls setup = {
       "ActiveSheet", "ActiveSheet.PageSetup.Zoom=false", "ActiveSheet.PageSetup.FitToPagesWide=1",
       "ActiveSheet.PageSetup.FitToPagesTall=0", "ActiveSheet.PageSetup.papersize=11"};
-  Calls expected = {"Workbooks.Open /d/b.xlsx CorruptLoad=0",
-                    "ReadOnly",
-                    "Sheets.Count",
-                    "Worksheets(1)",
-                    "Worksheets(1).Activate",
-                    "Worksheets(1).PageSetup.Orientation=1"};
+  Calls expected = {"Workbooks.Open /d/b.xlsx CorruptLoad=0", "Sheets.Count", "Worksheets(1)",
+                    "Worksheets(1).Activate", "Worksheets(1).PageSetup.Orientation=1"};
   expected.insert(expected.end(), setup.begin(), setup.end());
   for (const char* line : {"Sheets(2)", "Sheets(2).Visible=false", "Worksheets(3)",
                            "Worksheets(3).Activate", "Worksheets(3).PageSetup.Orientation=1"})
@@ -389,20 +387,21 @@ TEST(WorkbookOutput, ByPositionTriesEveryPositionWhenTheCountCannotBeRead) {
   EXPECT_EQ(run.calls.back(), "Close false");
 }
 
-TEST(WorkbookOutput, AWorkbookThatDoesNotOpenOrIsReadOnlyIsNotUsable) {
+TEST(WorkbookOutput, AWorkbookThatDoesNotOpenFailsAndAReadOnlyOneIsOutput) {
   const TempDir temp;
   FakeOffice fake;
   fake.addWorkbook("/d/locked.xls", {{"A"}, true});
   OutputOptions options;
   const WorkbookRun missing = runWorkbook(fake, "/d/missing.xls", temp / "m.pdf", options);
-  EXPECT_FALSE(missing.usable);
+  EXPECT_EQ(missing.outcome, FailureCause::NotOpened);
+  EXPECT_FALSE(missing.opened);
   EXPECT_EQ(missing.calls, (Calls{"Workbooks.Open /d/missing.xls CorruptLoad=0"}));
 
   const WorkbookRun locked = runWorkbook(fake, "/d/locked.xls", temp / "l.pdf", options);
-  EXPECT_FALSE(locked.usable);
-  EXPECT_EQ(locked.callsWhenOpened, 2u);
-  EXPECT_EQ(locked.calls.back(), "Close false");  // the output still runs
-  EXPECT_EQ(fake.callsStartingWith("ExportAsFixedFormat").size(), 1u);
+  EXPECT_EQ(locked.outcome, FailureCause::None);
+  EXPECT_TRUE(locked.opened);
+  EXPECT_EQ(locked.calls.back(), "Close false");
+  EXPECT_EQ(GetPages(temp / "l.pdf"), 1);
 }
 
 }  // namespace

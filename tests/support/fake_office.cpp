@@ -12,7 +12,12 @@ struct FakeOffice::State {
   std::map<std::string, Workbook> workbooks;
   std::map<std::string, std::set<std::string>> otherSheets;
   std::map<std::string, int> documents;
-  std::vector<std::string> prefixes;
+  struct Failure {
+    std::string prefix;
+    CallStatus status;
+    int systemError;
+  };
+  std::vector<Failure> failures;
   std::vector<std::string> calls;
   std::function<void(const std::string&)> onCall;
 
@@ -20,9 +25,9 @@ struct FakeOffice::State {
   CallResult record(const std::string& line) {
     calls.push_back(line);
     if (onCall) onCall(line);
-    for (const auto& prefix : prefixes) {
-      if (line.rfind(prefix, 0) == 0)
-        return CallResult::failure(CallStatus::Failed, "fake: " + line);
+    for (const Failure& failure : failures) {
+      if (line.rfind(failure.prefix, 0) == 0)
+        return CallResult::failure(failure.status, "fake: " + line, failure.systemError);
     }
     return CallResult::success();
   }
@@ -323,7 +328,9 @@ void FakeOffice::markOtherSheets(const std::string& path, std::set<std::string> 
 void FakeOffice::addDocument(const std::string& path, int pages) {
   m_state->documents[path] = pages;
 }
-void FakeOffice::failOn(const std::string& linePrefix) { m_state->prefixes.push_back(linePrefix); }
+void FakeOffice::failOn(const std::string& linePrefix, CallStatus status, int systemError) {
+  m_state->failures.push_back({linePrefix, status, systemError});
+}
 void FakeOffice::whenCalled(std::function<void(const std::string&)> action) {
   m_state->onCall = std::move(action);
 }

@@ -18,7 +18,8 @@
 //   ExportAsFixedFormat Type=0 FileName=/o/book.pdf Quality=0 IncludeDocProperties=false
 //       IgnorePrintAreas=true OpenAfterPublish=false          (one line)
 //   Close false
-// A call whose line starts with a text given to failOn() fails (and is still recorded).
+// A call whose line starts with a text given to failOn() fails as told (and is still
+// recorded).
 // Documents not added by the test fail to open. A PDF output is a real PDF: one page
 // per visible sheet for a workbook, the document's page count otherwise.
 namespace edorix::test {
@@ -39,7 +40,10 @@ class FakeOffice : public edorix::platform::office::AutomationFactory {
   void markOtherSheets(const std::string& path, std::set<std::string> names);
   // A Word document or a presentation of `pages` pages.
   void addDocument(const std::string& path, int pages = 1);
-  void failOn(const std::string& linePrefix);
+  void failOn(
+      const std::string& linePrefix,
+      edorix::platform::office::CallStatus status = edorix::platform::office::CallStatus::Failed,
+      int systemError = 0);
   // Runs `action` with the line of every call as it is recorded (before it answers),
   // e.g. to click a button while a document is open.
   void whenCalled(std::function<void(const std::string&)> action);

@@ -36,6 +36,11 @@ class ScriptedDesktop : public platform::ui::Desktop {
     messageOwners.push_back(owner);
     if (whenMessageShows) whenMessageShows(text);
   }
+  // Recorded among the messages too, where it stands in their order.
+  void warning(QWidget* owner, const QString& text, const QString& title) override {
+    warnings << text;
+    message(owner, text, title);
+  }
   bool question(QWidget*, const QString& text, const QString& title) override {
     questions << text;
     questionTitles << title;
@@ -51,6 +56,7 @@ class ScriptedDesktop : public platform::ui::Desktop {
   QStringList folderTitles;                      // the title of every folder chooser, in order
   std::function<void()> whenFolderChooserOpens;  // runs as a folder chooser opens
   QStringList messages;
+  QStringList warnings;                                  // the messages shown with the warning icon
   std::vector<QWidget*> messageOwners;                   // the owner of each message
   std::function<void(const QString&)> whenMessageShows;  // runs as a message shows
   QStringList questions;

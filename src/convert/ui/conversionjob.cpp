@@ -10,9 +10,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QUrl>
+#include <algorithm>
 #include <ctime>
 
 #include "convert/autosave.h"
+#include "convert/outcome.h"
 #include "convert/pagecount.h"
 #include "convert/ui/form3.h"
 #include "convert/ui/resultviewing.h"
@@ -164,7 +166,8 @@ bool ConversionJob::checkOptions() {
   if (m_options.printers.plot->isChecked()) {
     // Offices started from now on print on this printer; one kept from an earlier
     // job still has the old default, so it makes way for a fresh one.
-    m_services.printers.setDefaultPrinter(m_options.printers.printer1->currentText().toStdString());
+    m_printer = m_options.printers.printer1->currentText().toStdString();
+    m_services.printers.setDefaultPrinter(m_printer);
     m_services.automation.releaseIdleOffice();
   }
   f.Label2->setText(QStringLiteral("当前PDF文件转换进度"));
@@ -183,7 +186,9 @@ void ConversionJob::walk(const std::vector<std::string>& documents) {
   const std::size_t n = documents.size();
   // 16-18. One Excel and one Word for the whole job; a merge gathers into a fresh
   // autosave folder, made on the first run.
-  if (auto excel = m_services.automation.createExcel(); excel.ok() && excel.value) {
+  auto excel = m_services.automation.createExcel();
+  m_excelStart = excel.call;
+  if (excel.ok() && excel.value) {
     m_excel = std::move(excel.value);
     m_excel->setVisible(false);
   }
@@ -192,12 +197,14 @@ void ConversionJob::walk(const std::vector<std::string>& documents) {
     ClearAutosaveFolder(m_autosaveFolder);
   }
   f.PBar1->setMaximum(static_cast<int>(n));
-  if (auto word = m_services.automation.createWord(); word.ok() && word.value)
-    m_word = std::move(word.value);
+  auto word = m_services.automation.createWord();
+  m_wordStart = word.call;
+  if (word.ok() && word.value) m_word = std::move(word.value);
 
   m_counts.clear();
   m_outputs.clear();
   bool stopped = false;
+  std::size_t failed = 0;
   for (std::size_t i = 0; i < n; ++i) {
     emit documentReached(static_cast<int>(i));
     QCoreApplication::processEvents();
@@ -217,15 +224,22 @@ void ConversionJob::walk(const std::vector<std::string>& documents) {
     f.Label1->setText(progressText(i, n));
     f.PBar1->setValue(static_cast<int>(i + 1));
     f.PBar2->setValue(0);
-    outputDocument(documents[i], i, n);
+    if (!outputDocument(documents[i], i, n)) ++failed;
   }
-  if (!stopped && outputMode() == OutputMode::Merge) merge();
+  const bool mergeFailed = !stopped && outputMode() == OutputMode::Merge && !merge();
   endOffices();
   if (m_services.programEnds.stop_requested()) return;
-  if (m_form3.stopRequested())
+  if (m_form3.stopRequested()) {
     message("您已经成功停止了打印进程！", "stop printprocessing sucess");
-  else
-    message("恭喜，全部打印/转换完成", "the task accomplished");
+  } else {
+    const bool chinese = m_services.language.chinese();
+    const QString text = QString::fromStdString(finalMessage(n, failed, mergeFailed, chinese));
+    QWidget* owner = m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
+    if (failed == 0 && !mergeFailed)
+      m_services.desktop.message(owner, text);
+    else
+      m_services.desktop.warning(owner, text);
+  }
   if (m_converting) f.List3->addItem(QString::fromStdString(totalLine(m_counts)));
 }
 
@@ -237,58 +251,117 @@ QListWidgetItem* ConversionJob::addResultLine(const QString& text, bool keepInVi
   return item;
 }
 
-void ConversionJob::outputDocument(const std::string& path, std::size_t position,
+FailureCause ConversionJob::printerProblem() const {
+  const std::vector<std::string> installed = m_services.printers.installed();
+  if (installed.empty()) return FailureCause::NoPrinter;
+  if (std::find(installed.begin(), installed.end(), m_printer) == installed.end())
+    return FailureCause::PrinterMissing;
+  // The office prints on the default printer: on any other, the document would come
+  // out somewhere the user did not choose.
+  if (m_services.printers.defaultPrinter() != m_printer) return FailureCause::PrinterNotDefault;
+  return FailureCause::None;
+}
+
+void ConversionJob::makeCurrentEntry(const std::string& path) {
+  for (int row = 0; row < m_List2->count(); ++row)
+    if (fileNameBytes(m_List2->item(row)->text()) == path) {
+      m_List2->setCurrentRow(row);
+      return;
+    }
+}
+
+bool ConversionJob::outputDocument(const std::string& path, std::size_t position,
                                    std::size_t count) {
   const Form3Controls& f = m_form3.controls();
   const DocumentKinds kinds = documentKinds(path);
-  const auto line = [&](bool succeeded) {
-    return fileNameText(resultLine(path, m_converting, succeeded));
+  const bool chinese = m_services.language.chinese();
+  const auto line = [&](DocumentKind kind, FailureCause cause) {
+    return fileNameText(resultLine(path, kind, m_converting, cause, chinese));
   };
   const std::string output =
       outputPath(outputMode(), path, position, count, fileNameBytes(m_services.pdfFolder.folder()),
                  m_autosaveFolder);
+  // The printer is checked before every document: one removed since the job started
+  // fails the document instead of printing it elsewhere.
+  const FailureCause printer = m_converting ? FailureCause::None : printerProblem();
+  // A document that passes no type test gets no output at all, which is no success.
+  bool succeeded = kinds.word || kinds.powerPoint || kinds.excel;
+  bool wrote = false;
+  const auto settle = [&](QListWidgetItem* item, DocumentKind kind, FailureCause cause) {
+    item->setText(line(kind, cause));
+    if (cause == FailureCause::None)
+      wrote = true;
+    else
+      succeeded = false;
+  };
 
   if (kinds.word) {
     // The line stands before the document opens and is corrected when it fails.
-    QListWidgetItem* item = addResultLine(line(true), true);
-    const bool done = m_word && outputWordDocument(*m_word, path, output, m_converting);
-    if (!done) item->setText(line(false));
+    QListWidgetItem* item = addResultLine(line(DocumentKind::Word, FailureCause::None), true);
+    const FailureCause cause = printer != FailureCause::None ? printer
+                               : m_word ? outputWordDocument(*m_word, path, output, m_converting)
+                                        : causeOf(m_wordStart, true);
+    settle(item, DocumentKind::Word, cause);
   }
   if (kinds.powerPoint) {
-    addResultLine(fileNameText(path), false);
-    outputPresentation(m_services.automation, path, output, m_converting);
+    QListWidgetItem* item =
+        addResultLine(line(DocumentKind::PowerPoint, FailureCause::None), false);
+    const FailureCause cause =
+        printer != FailureCause::None
+            ? printer
+            : outputPresentation(m_services.automation, path, output, m_converting);
+    settle(item, DocumentKind::PowerPoint, cause);
   }
   if (kinds.excel) {
-    const auto report = [&](bool usable) {
-      addResultLine(line(usable), true);
-      // The workbook becomes the current entry of the document list.
-      for (int row = 0; row < m_List2->count(); ++row)
-        if (fileNameBytes(m_List2->item(row)->text()) == path) {
-          m_List2->setCurrentRow(row);
-          break;
-        }
+    // The line appears, and the workbook becomes the current entry of the document list,
+    // as soon as the workbook is open; the outcome corrects the line afterwards.
+    QListWidgetItem* item = nullptr;
+    const auto opened = [&] {
+      item = addResultLine(line(DocumentKind::Excel, FailureCause::None), true);
+      makeCurrentEntry(path);
     };
-    if (m_excel)
-      outputWorkbook(*m_excel, path, output, m_outputOptions, report);
-    else
-      report(false);
+    const FailureCause cause = printer != FailureCause::None ? printer
+                               : m_excel
+                                   ? outputWorkbook(*m_excel, path, output, m_outputOptions, opened)
+                                   : causeOf(m_excelStart, true);
+    if (!item) opened();
+    settle(item, DocumentKind::Excel, cause);
   }
   if (m_converting) {
-    m_counts.push_back(GetPages(output));
+    // Only a PDF this job wrote is counted: an old file at the output path stays as it
+    // was and counts nothing.
+    m_counts.push_back(wrote ? GetPages(output) : 0);
     f.List3->addItem(QString::number(m_counts.back()));
   }
-  m_outputs.push_back(output);
+  m_outputs.push_back(wrote ? output : std::string());
   f.List4->addItem(fileNameText(output));
+  return succeeded;
 }
 
-void ConversionJob::merge() {
+bool ConversionJob::merge() {
   const std::string stamp = printopts::mergeStampAt(std::time(nullptr));
   const std::string target =
       platform::joinPath(m_services.paginorFolder, "Merlox--" + stamp + ".pdf");
-  m_services.merge.run(mergeList(m_autosaveFolder), target);
   const printopts::ui::Form5Controls& form5 = m_services.form5.controls();
-  const QString copy = form5.Text2->text() + form5.Text1->text() + form5.Text3->text();
-  platform::copyReplacing(target, fileNameBytes(copy));
+  const std::string copy =
+      fileNameBytes(form5.Text2->text() + form5.Text1->text() + form5.Text3->text());
+  const auto fail = [&](FailureCause cause, const std::string& detail) {
+    addResultLine(
+        fileNameText(mergeFailureLine(copy, cause, detail, m_services.language.chinese())), true);
+    return false;
+  };
+  const std::vector<std::string> inputs = mergeList(m_autosaveFolder);
+  // Printing writes nothing here itself: only what another program, such as a PDF printer,
+  // saved in the autosave folder is merged then, and with nothing there (a physical
+  // printer) no merge was asked for.
+  if (inputs.empty() && !m_converting) return true;
+  if (inputs.empty()) return fail(FailureCause::NoPdfToMerge, {});
+  if (const platform::MergeResult merged = m_services.merge.run(inputs, target); !merged.ok())
+    return fail(FailureCause::MergeToolFailed, merged.message);
+  // The copy replaces an earlier file of that name only once it is whole.
+  if (const platform::FileResult copied = platform::copyIntoPlace(target, copy); !copied.ok)
+    return fail(causeOfWriteError(copied.error), {});
+  return true;
 }
 
 void ConversionJob::endOffices() {

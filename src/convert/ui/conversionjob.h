@@ -83,8 +83,14 @@ class ConversionJob : public QObject {
   // Start steps after the pruning; false when a check ended the job.
   bool checkOptions();
   void walk(const std::vector<std::string>& documents);
-  void outputDocument(const std::string& path, std::size_t position, std::size_t count);
-  void merge();
+  // One document's outputs, lines, count and output path; true when every output succeeded.
+  bool outputDocument(const std::string& path, std::size_t position, std::size_t count);
+  // Why the chosen printer cannot print now; None when it can.
+  FailureCause printerProblem() const;
+  void makeCurrentEntry(const std::string& path);
+  // Merges the gathered PDFs and copies the result to Form5's name; false (with a line in
+  // the result list saying why) when there was nothing to merge or a step failed.
+  bool merge();
   void endOffices();
   QListWidgetItem* addResultLine(const QString& text, bool keepInView);
   void message(const char* chinese, const char* english);
@@ -101,10 +107,14 @@ class ConversionJob : public QObject {
   bool m_running = false;
   bool m_converting = true;
   OutputOptions m_outputOptions;
+  std::string m_printer;  // the chosen printer, when printing
   std::unique_ptr<platform::office::ExcelApplication> m_excel;
+  platform::office::CallResult m_excelStart;  // why there is no m_excel
+  platform::office::CallResult m_wordStart;   // why there is no m_word
   std::unique_ptr<platform::office::WordApplication> m_word;
   std::vector<std::int64_t> m_counts;
-  std::vector<std::string> m_outputs;  // of the last job, in document order
+  std::vector<std::string>
+      m_outputs;  // the PDFs the last job wrote, in document order; "" for none
 };
 
 }  // namespace edorix::convert::ui

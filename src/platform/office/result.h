@@ -15,6 +15,7 @@ enum class CallStatus {
   NoPrinter,        // printing asked for, but the office has no printer
   TimedOut,         // the office did not answer in time and was ended
   OfficeGone,       // the office has ended (quit, killed or crashed)
+  WriteFailed,      // the output could not be written at its target (see systemError)
   Failed,           // any other failure reported by the office
 };
 
@@ -22,11 +23,14 @@ enum class CallStatus {
 struct CallResult {
   CallStatus status = CallStatus::Ok;
   std::string message;
+  // The system's error number behind a WriteFailed (ENOSPC, EACCES, ENAMETOOLONG ...);
+  // 0 when the system gave none.
+  int systemError = 0;
 
   bool ok() const { return status == CallStatus::Ok; }
   static CallResult success() { return {}; }
-  static CallResult failure(CallStatus status, std::string message) {
-    return {status, std::move(message)};
+  static CallResult failure(CallStatus status, std::string message, int systemError = 0) {
+    return {status, std::move(message), systemError};
   }
 };
 

@@ -36,6 +36,12 @@ void QtDesktop::message(QWidget* owner, const QString& text, const QString& titl
   box.exec();
 }
 
+void QtDesktop::warning(QWidget* owner, const QString& text, const QString& title) {
+  QMessageBox box(QMessageBox::Warning, title.isEmpty() ? applicationTitle() : title, text,
+                  QMessageBox::Ok, owner);
+  box.exec();
+}
+
 bool QtDesktop::question(QWidget* owner, const QString& text, const QString& title) {
   QMessageBox box(QMessageBox::Question, title.isEmpty() ? applicationTitle() : title, text,
                   QMessageBox::Yes | QMessageBox::No, owner);

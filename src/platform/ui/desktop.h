@@ -25,6 +25,11 @@ class Desktop {
   virtual QString chooseFolder(QWidget* owner, const QString& title) = 0;
   // A modal message box with only an OK button; an empty `title` gives the application's title.
   virtual void message(QWidget* owner, const QString& text, const QString& title = {}) = 0;
+  // The same with the warning icon, for an outcome the user must look at; services
+  // without icons show it as a plain message.
+  virtual void warning(QWidget* owner, const QString& text, const QString& title = {}) {
+    message(owner, text, title);
+  }
   // A modal question with a question icon and the buttons Yes and No; an empty `title`
   // gives the application's title. True for Yes; No and closing the box answer false.
   virtual bool question(QWidget* owner, const QString& text, const QString& title = {}) = 0;
@@ -40,6 +45,7 @@ class QtDesktop final : public Desktop {
                           const QStringList& patterns) override;
   QString chooseFolder(QWidget* owner, const QString& title) override;
   void message(QWidget* owner, const QString& text, const QString& title) override;
+  void warning(QWidget* owner, const QString& text, const QString& title) override;
   bool question(QWidget* owner, const QString& text, const QString& title) override;
   void openUrl(QWidget* owner, const QUrl& url) override;
 };

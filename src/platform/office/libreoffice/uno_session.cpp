@@ -1,6 +1,7 @@
 #include "platform/office/libreoffice/uno_session.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -9,6 +10,8 @@
 #include <com/sun/star/view/XPrintable.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -216,8 +219,16 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
   const fs::path targetPath = fs::absolute(target, ec);
   if (target.empty() || ec || !targetPath.has_filename() ||
       !fs::is_directory(targetPath.parent_path(), ec)) {
-    return CallResult::failure(CallStatus::InvalidArgument,
-                               std::string(member) + ": no folder for " + target);
+    return CallResult::failure(CallStatus::WriteFailed,
+                               std::string(member) + ": no folder for " + target, ENOENT);
+  }
+  // A folder this user may not write is known before the office spends time on the PDF.
+  if (access(targetPath.parent_path().c_str(), W_OK) != 0) {
+    const int error = errno;
+    return CallResult::failure(CallStatus::WriteFailed,
+                               std::string(member) + ": cannot write in " +
+                                   targetPath.parent_path().string() + ": " + std::strerror(error),
+                               error);
   }
   const auto office = document.office;
   const std::string folder = office->newPrivateFolder();
@@ -227,7 +238,7 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
   }
   const std::string written = folder + "/" + targetPath.filename().string();
   CallResult result =
-      office->call(member, CallStatus::Failed, deadline(CallKind::Output, document), [&] {
+      office->call(member, CallStatus::WriteFailed, deadline(CallKind::Output, document), [&] {
         const Reference<css::frame::XStorable> storable(document.component,
                                                         css::uno::UNO_QUERY_THROW);
         css::uno::Sequence<css::beans::PropertyValue> properties =
@@ -240,11 +251,15 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
         return CallResult::success();
       });
   if (result.ok() && (!fs::is_regular_file(written, ec) || fs::file_size(written, ec) == 0)) {
-    result = CallResult::failure(CallStatus::Failed, std::string(member) + ": no PDF was written");
+    result =
+        CallResult::failure(CallStatus::WriteFailed, std::string(member) + ": no PDF was written");
   }
   if (result.ok()) {
-    if (const std::string error = moveFinishedFile(written, targetPath.string()); !error.empty())
-      result = CallResult::failure(CallStatus::Failed, std::string(member) + ": " + error);
+    int error = 0;
+    if (const std::string what = moveFinishedFile(written, targetPath.string(), &error);
+        !what.empty())
+      result =
+          CallResult::failure(CallStatus::WriteFailed, std::string(member) + ": " + what, error);
   }
   fs::remove_all(folder, ec);
   return result;
