@@ -3,15 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
 #include "doclist/wildcard.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
 
 namespace edorix::convert {
 namespace {
@@ -105,6 +108,25 @@ std::vector<std::string> mergeList(const std::string& autosaveFolder) {
   const std::string folder = path == "/" ? path : path + "/";
   for (const auto& item : found) paths.push_back(folder + item.second);
   return paths;
+}
+
+std::string reserveMergedFile(const std::string& paginorFolder, const std::string& stamp,
+                              int* error) {
+  // A stamp has whole seconds only: jobs that end within one second get numbered names.
+  for (int n = 1;; ++n) {
+    const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(n);
+    const std::string path =
+        platform::joinPath(paginorFolder, "Merlox--" + stamp + suffix + ".pdf");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST || n >= 1000) {
+      *error = errno;
+      return {};
+    }
+  }
 }
 
 }  // namespace edorix::convert

@@ -49,4 +49,11 @@ std::string outputPath(OutputMode mode, const std::string& path, std::size_t pos
 // to folders are left out. Empty when the folder is missing or cannot be read.
 std::vector<std::string> mergeList(const std::string& autosaveFolder);
 
+// The intermediate target of a merge: "<paginorFolder>/Merlox--<stamp>.pdf", or with
+// "-2", "-3" ... before ".pdf" when that name is taken, created empty and exclusively, so
+// that no two merges (of this process or another) ever write the same file. Empty, with
+// the system's error number in `*error`, when no file can be created there.
+std::string reserveMergedFile(const std::string& paginorFolder, const std::string& stamp,
+                              int* error);
+
 }  // namespace edorix::convert

@@ -16,9 +16,9 @@
 
 #include "convert/ui/conversionjob.h"
 #include "convert/ui/form3.h"
+#include "job_fixture.h"
 #include "platform/ui/twips.h"
 #include "printopts/ui/form5.h"
-#include "support/form_fixture.h"
 #include "support/pdf_fixture.h"
 
 namespace edorix::test {
@@ -31,41 +31,6 @@ const QString kDone = QStringLiteral("恭喜，全部打印/转换完成");
 const QString kStopped = QStringLiteral("您已经成功停止了打印进程！");
 const QString kFailure =
     QStringLiteral("---转PDF---不成功（文件不能正常打开，可能不是严格Excel格式）");
-
-class JobTest : public FormTest {
- protected:
-  JobTest() { fs::create_directories(m_temp / "docs"); }
-
-  std::string doc(const std::string& name) const { return m_temp / ("docs/" + name); }
-  const convert::ui::Form3Controls& progress() const { return form->form3().controls(); }
-  const printopts::ui::OptionPanelControls& options() const { return form->options(); }
-
-  // Puts `names` into the document list, selected (several at once: the job walks
-  // every selected entry, whatever their number).
-  void addDocuments(const std::vector<std::string>& names, bool selected = true) {
-    QListWidget* List2 = list("List2");
-    List2->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (const std::string& name : names) {
-      List2->addItem(QString::fromStdString(doc(name)));
-      List2->item(List2->count() - 1)->setSelected(selected);
-    }
-  }
-  void runJob() const { options().Command2->click(); }
-  bool called(const std::string& line) const {
-    const Calls& calls = office().calls();
-    return std::find(calls.begin(), calls.end(), line) != calls.end();
-  }
-  // The position of the first call `line`; the number of calls when there is none.
-  std::size_t firstCall(const std::string& line) const {
-    const Calls& calls = office().calls();
-    return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), line) - calls.begin());
-  }
-  QStringList paths(const std::vector<std::string>& names, const std::string& suffix = "") const {
-    QStringList out;
-    for (const std::string& name : names) out << QString::fromStdString(doc(name) + suffix);
-    return out;
-  }
-};
 
 struct CheckCase {
   const char* what;
@@ -239,7 +204,7 @@ TEST_F(JobTest, MergeModeGathersThePdfsAndCopiesTheMergedFileToTheChosenName) {
   form5.Text1->setText(QStringLiteral("merged"));
   fs::create_directories(m_temp / "out");
   merge().onRun = [](const std::vector<std::string>& inputs, const std::string& target) {
-    fs::copy_file(inputs.back(), target);
+    fs::copy_file(inputs.back(), target, fs::copy_options::overwrite_existing);
   };
   ASSERT_FALSE(fs::exists(paginorFolder()));  // a first run makes the folders
   runJob();

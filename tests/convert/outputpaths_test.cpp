@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -96,6 +97,17 @@ TEST(MergeList, TakesThePdfFilesOfTheFolderInNameOrder) {
                                       autosave + "tw002.pdf", autosave + "tw003.pdfx"}));
   EXPECT_EQ(mergeList(temp / "autosave"), mergeList(autosave));
   EXPECT_TRUE(mergeList(temp / "missing/").empty());
+}
+
+TEST(MergedFile, MergesWithinOneSecondNeverShareTheirFile) {
+  const TempDir temp;
+  int error = 0;
+  const std::string first = reserveMergedFile(temp.path(), "20261217120000", &error);
+  const std::string second = reserveMergedFile(temp.path(), "20261217120000", &error);
+  EXPECT_EQ(first, temp / "Merlox--20261217120000.pdf");
+  EXPECT_EQ(second, temp / "Merlox--20261217120000-2.pdf");
+  EXPECT_EQ(reserveMergedFile(temp / "missing", "20261217120000", &error), "");
+  EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "convert/ui/conversionjob.h"
 
+#include <unistd.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QUrl>
+
 #include <algorithm>
 #include <ctime>
 
@@ -339,9 +341,6 @@ bool ConversionJob::outputDocument(const std::string& path, std::size_t position
 }
 
 bool ConversionJob::merge() {
-  const std::string stamp = printopts::mergeStampAt(std::time(nullptr));
-  const std::string target =
-      platform::joinPath(m_services.paginorFolder, "Merlox--" + stamp + ".pdf");
   const printopts::ui::Form5Controls& form5 = m_services.form5.controls();
   const std::string copy =
       fileNameBytes(form5.Text2->text() + form5.Text1->text() + form5.Text3->text());
@@ -356,8 +355,14 @@ bool ConversionJob::merge() {
   // printer) no merge was asked for.
   if (inputs.empty() && !m_converting) return true;
   if (inputs.empty()) return fail(FailureCause::NoPdfToMerge, {});
-  if (const platform::MergeResult merged = m_services.merge.run(inputs, target); !merged.ok())
+  int error = 0;
+  const std::string target = reserveMergedFile(m_services.paginorFolder,
+                                               printopts::mergeStampAt(std::time(nullptr)), &error);
+  if (target.empty()) return fail(causeOfWriteError(error), {});
+  if (const platform::MergeResult merged = m_services.merge.run(inputs, target); !merged.ok()) {
+    ::unlink(target.c_str());  // the empty name taken for it; the tool leaves nothing half-made
     return fail(FailureCause::MergeToolFailed, merged.message);
+  }
   // The copy replaces an earlier file of that name only once it is whole.
   if (const platform::FileResult copied = platform::copyIntoPlace(target, copy); !copied.ok)
     return fail(causeOfWriteError(copied.error), {});
