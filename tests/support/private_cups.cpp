@@ -128,20 +128,35 @@ std::string PrivateCups::start(const std::string& queue, const std::string& ppd)
     return "the private CUPS scheduler " + what + ": " +
            tail(readFile(errorLog()) + readFile(m_root / "log/cupsd.out"));
   }
+  std::string problem = addQueue(queue, ppd);
+  if (!problem.empty()) stop();
+  return problem;
+}
+
+std::string PrivateCups::addQueue(const std::string& queue, const std::string& ppd) {
   const ProgramRun added = runProgram({sbin("lpadmin"), "-p", queue, "-E", "-v",
                                        std::string(kBackend) + ":" + pdfFolder(), "-P", ppd});
-  if (added.status != 0) {
-    stop();
+  if (added.status != 0)
     return "cannot add the queue " + queue + ": " + added.output + added.errors;
-  }
   if (!waitUntil(
           [&] {
             return runProgram({"lpstat", "-p", queue}).status == 0;
           },
-          std::chrono::seconds(10))) {
-    stop();
+          std::chrono::seconds(10)))
     return "the new queue " + queue + " is not listed";
-  }
+  return {};
+}
+
+std::string PrivateCups::removeQueue(const std::string& queue) {
+  const ProgramRun removed = runProgram({sbin("lpadmin"), "-x", queue});
+  if (removed.status != 0)
+    return "cannot remove the queue " + queue + ": " + removed.output + removed.errors;
+  if (!waitUntil(
+          [&] {
+            return runProgram({"lpstat", "-p", queue}).status != 0;
+          },
+          std::chrono::seconds(10)))
+    return "the queue " + queue + " is still listed";
   return {};
 }
 

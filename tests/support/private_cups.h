@@ -33,6 +33,10 @@ class PrivateCups {
   // the driver's filters into pdfFolder(); empty when the queue accepts jobs, else why
   // not (the scheduler is stopped again then).
   std::string start(const std::string& queue, const std::string& ppd);
+  // Adds `queue` to the running scheduler as start() does; empty, or why it failed.
+  std::string addQueue(const std::string& queue, const std::string& ppd);
+  // Removes `queue` from the running scheduler; empty, or why it failed.
+  std::string removeQueue(const std::string& queue);
   // Where the queue's jobs land, each as job-<id>.pdf once it is complete.
   std::string pdfFolder() const { return m_root / "out"; }
   // The scheduler's log, for messages when a job goes wrong.

@@ -35,7 +35,7 @@ constexpr const char* kPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
 const QString kDone = QStringLiteral("恭喜，全部打印/转换完成");
 const QString kStopped = QStringLiteral("您已经成功停止了打印进程！");
 const std::string kOk = "---转PDF----OK";
-const std::string kFailure = "---转PDF---不成功（文件不能正常打开，可能不是严格Excel格式）";
+const std::string kFailure = "---转PDF---不成功（文件不能正常打开，可能不是严格Word格式）";
 
 // The page count pdfinfo reports for `path`; -1 when it cannot read the file.
 int pdfinfoPages(const std::string& path) {
@@ -277,7 +277,9 @@ TEST_F(RealJobTest, EachOutputModeConvertsOneDocumentOfEachKind) {
       total += pages;
     }
     EXPECT_EQ(progress().List3->item(4)->text(), QStringLiteral("总（total）:%1").arg(total));
-    EXPECT_EQ(desktop().messages, QStringList{kDone});
+    EXPECT_EQ(
+        desktop().warnings,
+        QStringList{QStringLiteral("打印/转换结束：共4个文件，其中1个没有成功。详见结果列表。")});
 
     // Beside the documents only their PDFs appear, in the other folders only the PDFs.
     EXPECT_EQ(listing(docs()), c.mode == Mode::BesideSource
@@ -401,6 +403,119 @@ TEST_F(RealJobTest, NoOfficeStaysAfterAJobStoppedOrEndedWithTheWindow) {
     EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{})
         << "the job's office outlived it";
   }
+}
+
+// A small file system of the test's own at `folder`, unmounted when it goes; mounting
+// needs root (or the right to mount), so a test without it skips.
+class TestMount {
+ public:
+  TestMount(const std::string& folder, const std::string& size) : m_folder(folder) {
+    fs::create_directories(folder);
+    m_problem = runProgram({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder}).errors;
+    m_mounted = fs::exists(folder) && runProgram({"mountpoint", "-q", folder}).status == 0;
+  }
+  ~TestMount() {
+    if (m_mounted) runProgram({"umount", m_folder});
+  }
+  bool mounted() const { return m_mounted; }
+  const std::string& problem() const { return m_problem; }
+  // Makes the file system read-only.
+  bool readOnly() const { return runProgram({"mount", "-o", "remount,ro", m_folder}).status == 0; }
+
+ private:
+  std::string m_folder;
+  std::string m_problem;
+  bool m_mounted = false;
+};
+
+std::string fileBytes(const std::string& path) { return readFile(path); }
+
+// What the job says is what happened on disk: a PDF that could not be written is not
+// OK, a read-only workbook that was converted is, and an old PDF beside a document that
+// fails stays exactly as it was and counts nothing.
+TEST_F(RealJobTest, TheJobReportsWhatReallyHappenedOnDisk) {
+  build("truth");
+  copyFixture("poi/56278.xlsx", "readonly.xlsx");
+  fs::permissions(doc("readonly.xlsx"), fs::perms(0444));
+  writeFile(doc("damaged.docx"), std::string(3000, '\x01'));
+  const std::string oldPdf = "%PDF-1.4\n/Type /Pages /Count 77\n%%EOF\n";
+  writeFile(doc("damaged.pdf"), oldPdf);
+  addDocuments({"readonly.xlsx", "damaged.docx"});
+  runJob();
+
+  EXPECT_EQ(items(progress().List1),
+            (QStringList{QString::fromStdString(doc("readonly.xlsx") + kOk),
+                         QString::fromStdString(doc("damaged.docx") + kFailure)}));
+  const int pages = pdfinfoPages(doc("readonly.pdf"));
+  EXPECT_GT(pages, 0);
+  EXPECT_EQ(items(progress().List3), (QStringList{QString::number(pages), "0",
+                                                  QStringLiteral("总（total）:%1").arg(pages)}));
+  EXPECT_EQ(fileBytes(doc("damaged.pdf")), oldPdf);
+  EXPECT_EQ(
+      desktop().warnings,
+      QStringList{QStringLiteral("打印/转换结束：共2个文件，其中1个没有成功。详见结果列表。")});
+}
+
+TEST_F(RealJobTest, AFolderThatCannotBeWrittenFailsThePdfAndAFullDiskKeepsTheOldMergedFile) {
+  build("no room");
+  const TestMount readOnly(m_root + "/readonly", "1m");
+  if (!readOnly.mounted())
+    GTEST_SKIP() << "cannot mount a file system here: " << readOnly.problem();
+  ASSERT_TRUE(readOnly.readOnly());
+  copyFixture("poi/56278.xlsx", "book.xlsx");
+  desktop().setNextFolder(QString::fromStdString(m_root + "/readonly"));
+  options().output.onemulu->click();
+  desktop().messages.clear();
+  addDocuments({"book.xlsx"});
+  runJob();
+  EXPECT_EQ(items(progress().List1),
+            QStringList{QString::fromStdString(doc("book.xlsx")) +
+                        QStringLiteral("---转PDF---不成功（PDF文件不能写入：目录不可写）")});
+  EXPECT_EQ(items(progress().List3), (QStringList{"0", QStringLiteral("总（total）:0")}));
+  EXPECT_EQ(desktop().warnings.size(), 1);
+
+  // The merged file's copy goes to a file system too small for it: the earlier copy stays.
+  build("no room for the copy");
+  const TestMount tiny(m_root + "/tiny", "16k");
+  ASSERT_TRUE(tiny.mounted()) << tiny.problem();
+  const std::string earlier(6000, 'e');
+  writeFile(m_root + "/tiny/merged.pdf", earlier);
+  copyFixture("docling/unit_test_headers.docx", "text.docx");
+  copyFixture("poi/56278.xlsx", "book.xlsx");
+  options().output.hecheng->click();
+  const printopts::ui::Form5Controls& form5 = form->form5().controls();
+  form5.Text2->setText(QString::fromStdString(m_root + "/tiny/"));
+  form5.Text1->setText(QStringLiteral("merged"));
+  addDocuments({"text.docx", "book.xlsx"});
+  runJob();
+  const QStringList lines = items(progress().List1);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[2], QString::fromStdString(m_root + "/tiny/merged.pdf") +
+                          QStringLiteral("---合并PDF---不成功（PDF文件不能写入：磁盘已满）"));
+  EXPECT_EQ(fileBytes(m_root + "/tiny/merged.pdf"), earlier);
+  EXPECT_EQ(listing(m_root + "/tiny"), Names{"merged.pdf"});
+  EXPECT_EQ(desktop().warnings,
+            QStringList{QStringLiteral("打印/转换结束：PDF合并没有成功。详见结果列表。")});
+}
+
+// With no printer at all nothing is printed and every document says so.
+TEST_F(RealJobTest, PrintingWithNoPrinterFailsEveryDocument) {
+  if (!s_cupsProblem->empty()) GTEST_SKIP() << *s_cupsProblem;
+  ASSERT_EQ(s_cups->removeQueue(kQueue), "");
+  build("no printer");
+  copyFixture("docling/unit_test_headers.docx", "text.docx");
+  options().printers.plot->click();
+  options().printers.printer1->setCurrentText(QString::fromLatin1(kQueue));
+  addDocuments({"text.docx"});
+  const Names printedBefore = listing(s_cups->pdfFolder());
+  runJob();
+  const std::string restored = s_cups->addQueue(kQueue, kPdfDriver);
+
+  EXPECT_EQ(items(progress().List1), QStringList{QString::fromStdString(doc("text.docx")) +
+                                                 QStringLiteral("---打印---不成功（没有打印机）")});
+  EXPECT_EQ(desktop().warnings.size(), 1);
+  EXPECT_EQ(listing(s_cups->pdfFolder()), printedBefore);
+  EXPECT_EQ(restored, "");
 }
 
 }  // namespace
