@@ -1,7 +1,10 @@
 // What the conversion job tells about each document, on the recording office: the
 // result line names the real outcome and its cause, the count is only that of a PDF the
 // job wrote, and the final message congratulates only when everything succeeded.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -209,6 +212,39 @@ TEST_F(JobTest, AMergeThatFailsIsALineAndPartOfTheFinalMessageAndTheOldCopySurvi
       }
     }
   }
+}
+
+// Another Edorix merging in the same autosave folder holds its lock: a merge is refused
+// with a message and touches nothing, and any other job leaves the folder alone.
+TEST_F(JobTest, AJobNeverTouchesTheAutosaveFolderOfAnotherEdorixThatMerges) {
+  const std::string autosave = paginorFolder() + "autosave/";
+  fs::create_directories(autosave);
+  const int held = ::open((paginorFolder() + ".edorix-autosave.lock").c_str(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);  // as the other process's lock
+  for (const bool merging : {true, false}) {
+    SCOPED_TRACE(merging ? "merging" : "beside the source");
+    build({});
+    writeFile(autosave + "tw000.pdf", "the other job's PDF");
+    office().addDocument(doc("a.docx"));
+    addDocuments({"a.docx"});
+    if (merging) options().output.hecheng->click();
+    runJob();
+
+    EXPECT_EQ(readFile(autosave + "tw000.pdf"), "the other job's PDF");
+    EXPECT_EQ(std::distance(fs::directory_iterator(autosave), fs::directory_iterator()), 1);
+    EXPECT_TRUE(merge().calls.empty());
+    if (merging) {
+      EXPECT_EQ(desktop().messages,
+                QStringList{
+                    QStringLiteral("另一个Edorix正在使用自动保存目录合并PDF，请等它完成后再开始")});
+      EXPECT_TRUE(office().calls().empty());
+    } else {
+      EXPECT_EQ(desktop().messages, QStringList{kDone});
+    }
+  }
+  ::close(held);
 }
 
 }  // namespace

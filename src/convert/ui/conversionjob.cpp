@@ -20,6 +20,7 @@
 #include "convert/pagecount.h"
 #include "convert/ui/form3.h"
 #include "convert/ui/resultviewing.h"
+#include "platform/filelock.h"
 #include "platform/fs.h"
 #include "platform/merge.h"
 #include "platform/office/automation.h"
@@ -43,6 +44,8 @@ using platform::ui::fileNameText;
 
 constexpr int kListWidthConverting = 7455;  // twips; the count column beside it
 constexpr int kListWidthPrinting = 9255;    // covers the count column
+// In the merged files' folder: held by the job that merges there.
+constexpr const char* kAutosaveLockName = ".edorix-autosave.lock";
 
 std::vector<std::string> entries(const QListWidget* list) {
   std::vector<std::string> out;
@@ -116,6 +119,7 @@ void ConversionJob::Command2_Click() {
   m_running = true;
   // The walk goes over a copy: the list may change while events run.
   if (checkOptions()) walk(entries(m_List2));
+  m_autosaveLock.reset();
   m_running = false;
 }
 
@@ -146,6 +150,20 @@ bool ConversionJob::checkOptions() {
     message("请选择PDF文件存放目录", "Please select folder to save PDF files");
     return false;
   }
+  // A merge owns the autosave folder for the whole job: another Edorix gathering its own
+  // PDFs there would have them deleted, or merged into this job's file.
+  if (m_options.output.hecheng->isChecked()) {
+    platform::createFolder(m_services.paginorFolder);
+    bool busy = false;
+    m_autosaveLock =
+        platform::FileLock::tryAcquire(m_services.paginorFolder, kAutosaveLockName, &busy);
+    if (busy) {
+      message("另一个Edorix正在使用自动保存目录合并PDF，请等它完成后再开始",
+              "Another Edorix is merging PDFs in the autosave folder; start again when it has "
+              "finished");
+      return false;
+    }
+  }
   // 5-6.
   f.List1->clear();
   m_form3.withdrawStopRequest();
@@ -173,8 +191,13 @@ bool ConversionJob::checkOptions() {
     m_services.automation.releaseIdleOffice();
   }
   f.Label2->setText(QStringLiteral("当前PDF文件转换进度"));
-  // 13-15.
-  ClearAutosaveFolder(m_autosaveFolder);
+  // 13-15. The autosave folder is emptied only when no other Edorix is merging there.
+  if (!m_autosaveLock) {
+    if (platform::FileLock::tryAcquire(m_services.paginorFolder, kAutosaveLockName))
+      ClearAutosaveFolder(m_autosaveFolder);
+  } else {
+    ClearAutosaveFolder(m_autosaveFolder);
+  }
   m_form3.showCentred();
   if (m_List2->count() == 0) {
     message("请选择要打印的文件", "Please select files");

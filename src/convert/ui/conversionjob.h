@@ -3,12 +3,14 @@
 #include <QObject>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "convert/documentoutput.h"
 #include "convert/outputpaths.h"
+#include "platform/filelock.h"
 #include "printopts/ui/optionpanel.h"
 
 class QListWidget;
@@ -103,6 +105,9 @@ class ConversionJob : public QObject {
   Form3& m_form3;
   JobServices m_services;
   std::string m_autosaveFolder;  // where a merge gathers its PDFs
+  // Held by a merging job from its start to its end, so that no other Edorix empties or
+  // merges the autosave folder meanwhile.
+  std::optional<platform::FileLock> m_autosaveLock;
 
   bool m_running = false;
   bool m_converting = true;
