@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -68,6 +70,30 @@ std::string pdfText(const std::string& path) {
   int status = 0;
   waitpid(pid, &status, 0);
   return readFile(out);
+}
+
+GreyImage renderPdfPage(const std::string& path, int page, int dpi) {
+  TempDir dir;
+  const std::string number = std::to_string(page);
+  const ProgramRun run = runProgram({"pdftoppm", "-q", "-gray", "-aa", "no", "-aaVector", "no",
+                                     "-r", std::to_string(dpi), "-f", number, "-l", number,
+                                     "-singlefile", path, dir / "page"});
+  // A binary PGM: "P5", width, height and the largest value, then one byte a pixel.
+  std::istringstream pgm(readFile(dir / "page.pgm"));
+  std::string magic;
+  GreyImage image;
+  int largest = 0;
+  pgm >> magic >> image.width >> image.height >> largest;
+  pgm.get();
+  if (run.status != 0 || magic != "P5" || largest != 255 || image.width <= 0 || image.height <= 0) {
+    return {};
+  }
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  if (!pgm.read(reinterpret_cast<char*>(image.pixels.data()),
+                static_cast<std::streamsize>(image.pixels.size()))) {
+    return {};
+  }
+  return image;
 }
 
 }  // namespace edorix::test

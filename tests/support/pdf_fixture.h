@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,18 @@ void writePdf(const std::string& path, const std::vector<PdfPage>& pages);
 std::vector<PdfPage> readPdfPages(const std::string& path);
 // The text of the PDF at `path` (pdftotext); empty when it cannot be read.
 std::string pdfText(const std::string& path);
+
+// A page drawn in shades of grey, row by row from the top left; 0 is black, 255 white.
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+
+  unsigned char at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Page `page` (from 1) of the PDF at `path` drawn by pdftoppm at `dpi`, without smoothing,
+// so that a thin line comes out as whole black pixels; empty when it cannot be drawn.
+GreyImage renderPdfPage(const std::string& path, int page, int dpi);
 
 }  // namespace edorix::test

@@ -170,7 +170,8 @@ class PowerPointPrintOptions {
   virtual CallResult setPrintHiddenSlides(bool print) = 0;
   // `FitToPage`: slides scaled to the printable page.
   virtual CallResult setFitToPage(bool fit) = 0;
-  // `FrameSlides`: the office draws no slide frames; the value is kept and the call succeeds.
+  // `FrameSlides`: a thin black frame along the edges of every printed slide; a PDF saved
+  // with SaveAs never has one.
   virtual CallResult setFrameSlides(bool frame) = 0;
 };
 

@@ -61,20 +61,25 @@ class PrintingTest : public OfficeFixture {
     return files;
   }
 
-  // The pages of the first PDF that appears beyond `before`, waiting for it up to a minute.
-  static std::vector<edorix::test::PdfPage> awaitPrintedPdf(const std::set<std::string>& before) {
+  // The first complete PDF that appears beyond `before`, waiting for it up to a minute;
+  // empty when none came.
+  static std::string awaitPrintedFile(const std::set<std::string>& before) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       for (const auto& file : pdfFiles()) {
-        if (before.count(file)) continue;
-        const auto pages = edorix::test::readPdfPages(file);
-        if (!pages.empty()) return pages;
+        if (!before.count(file) && !edorix::test::readPdfPages(file).empty()) return file;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ADD_FAILURE() << "no job arrived; the scheduler's log:\n"
                   << edorix::test::readFile(s_cups->errorLog());
     return {};
+  }
+
+  // The pages of the first PDF that appears beyond `before`.
+  static std::vector<edorix::test::PdfPage> awaitPrintedPdf(const std::set<std::string>& before) {
+    const std::string file = awaitPrintedFile(before);
+    return file.empty() ? std::vector<edorix::test::PdfPage>{} : edorix::test::readPdfPages(file);
   }
 
   inline static edorix::test::PrivateCups* s_cups = nullptr;
@@ -142,6 +147,60 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
     for (const char* option : {"\"HiddenPage\" oor:op=\"fuse\"><value>false",
                                "\"PageSize\" oor:op=\"fuse\"><value>true"}) {
       EXPECT_EQ(stored.find(option), std::string::npos) << entry.path() << " keeps " << option;
+    }
+  }
+}
+
+// Whether a drawn page shows a frame: the box around everything dark on it has a dark line
+// along each of its four edges.
+bool showsFrame(const edorix::test::GreyImage& image) {
+  constexpr unsigned char kDark = 128;
+  int left = image.width, right = -1, top = image.height, bottom = -1;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.at(x, y) >= kDark) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  // Nearly all pixels from (x, y) on in steps of (dx, dy) are dark.
+  const auto darkLine = [&](int x, int y, int dx, int dy, int length) {
+    int dark = 0;
+    for (int i = 0; i < length; ++i) dark += image.at(x + i * dx, y + i * dy) < kDark;
+    return dark * 100 >= length * 95;
+  };
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  return right >= 0 && darkLine(left, top, 1, 0, width) && darkLine(left, bottom, 1, 0, width) &&
+         darkLine(left, top, 0, 1, height) && darkLine(right, top, 0, 1, height);
+}
+
+// With FrameSlides every printed slide is framed; a PDF saved after that print is not.
+TEST_F(PrintingTest, FramedSlidesArePrintedFramedAndSavedAsTheyAre) {
+  ASSERT_TRUE(setDefaultPrinter(kQueue).ok);  // before the office starts
+  auto powerpoint = factory().createPowerPoint().value;
+  auto presentation = powerpoint->presentations().open(fixture("docling/powerpoint_sample.pptx"));
+  ASSERT_TRUE(presentation.ok()) << presentation.call.message;
+  auto& options = presentation.value->printOptions();
+  ASSERT_TRUE(options.setFitToPage(true).ok());
+  ASSERT_TRUE(options.setFrameSlides(true).ok());
+  const auto before = pdfFiles();
+  const CallResult printed = presentation.value->printOut();
+  ASSERT_TRUE(printed.ok()) << printed.message;
+  const std::string printedPdf = awaitPrintedFile(before);
+  const std::string savedPdf = m_out / "saved.pdf";
+  const CallResult saved = presentation.value->saveAs(savedPdf, 32);
+  ASSERT_TRUE(saved.ok()) << saved.message;
+
+  for (const auto& [pdf, framed] : {std::pair{printedPdf, true}, std::pair{savedPdf, false}}) {
+    const int pages = static_cast<int>(edorix::test::readPdfPages(pdf).size());
+    EXPECT_EQ(pages, 3) << pdf;
+    for (int page = 1; page <= pages; ++page) {
+      const auto image = edorix::test::renderPdfPage(pdf, page, 72);
+      ASSERT_FALSE(image.pixels.empty()) << pdf << " page " << page;
+      EXPECT_EQ(showsFrame(image), framed) << pdf << " page " << page;
     }
   }
 }

@@ -2,8 +2,17 @@
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/LineStyle.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/util/XChangesBatch.hpp>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/office/libreoffice/uno_backends.h"
 #include "platform/office/libreoffice/uno_session.h"
@@ -82,8 +91,7 @@ class UnoWordApplication : public WordApplication {
 
 // The options are kept here and applied when the presentation is printed: copies and
 // collation go with the print job, hidden slides and fitting into the office's print
-// configuration for the time of the print. The office has no slide frames; FrameSlides is kept and
-// has no effect.
+// configuration for the time of the print, and frames onto the slides for that time.
 class UnoPrintOptions : public PowerPointPrintOptions {
  public:
   CallResult setNumberOfCopies(int copies) override {
@@ -103,6 +111,7 @@ class UnoPrintOptions : public PowerPointPrintOptions {
   bool collate() const { return m_collate; }
   bool printHidden() const { return m_printHidden; }
   bool fitToPage() const { return m_fitToPage; }
+  bool frameSlides() const { return m_frameSlides; }
 
  private:
   static CallResult keep(bool& field, bool value) {
@@ -140,6 +149,52 @@ void setConfiguration(const Reference<css::uno::XComponentContext>& context,
   }
 }
 
+// Thin black frames along the edges of a presentation's slides, put on for one print
+// and taken off after it: the office's presentation printing draws no frames itself, and
+// a PDF saved after the print shows the slides as they are.
+class SlideFrames {
+ public:
+  // Adds a frame on top of every slide, hidden ones too (they may be printed); throws
+  // what the office throws, and remove() then takes off the frames added before.
+  void draw(const Reference<css::lang::XComponent>& presentation) {
+    const Reference<css::lang::XMultiServiceFactory> factory(presentation, UNO_QUERY_THROW);
+    const auto slides =
+        Reference<css::drawing::XDrawPagesSupplier>(presentation, UNO_QUERY_THROW)->getDrawPages();
+    for (sal_Int32 index = 0; index < slides->getCount(); ++index) {
+      const Reference<css::drawing::XDrawPage> slide(slides->getByIndex(index), UNO_QUERY_THROW);
+      const Reference<css::beans::XPropertySet> page(slide, UNO_QUERY_THROW);
+      sal_Int32 width = 0;
+      sal_Int32 height = 0;
+      page->getPropertyValue("Width") >>= width;
+      page->getPropertyValue("Height") >>= height;
+      const Reference<css::drawing::XShape> frame(
+          factory->createInstance("com.sun.star.drawing.RectangleShape"), UNO_QUERY_THROW);
+      slide->add(frame);
+      m_frames.emplace_back(slide, frame);
+      // The line runs half its width in from the edge, so that all of it is on the slide.
+      frame->setPosition(css::awt::Point(kLineWidth / 2, kLineWidth / 2));
+      frame->setSize(css::awt::Size(width - kLineWidth, height - kLineWidth));
+      const Reference<css::beans::XPropertySet> line(frame, UNO_QUERY_THROW);
+      line->setPropertyValue("FillStyle", Any(css::drawing::FillStyle_NONE));
+      line->setPropertyValue("LineStyle", Any(css::drawing::LineStyle_SOLID));
+      line->setPropertyValue("LineColor", Any(sal_Int32(0)));
+      line->setPropertyValue("LineWidth", Any(kLineWidth));
+    }
+  }
+  bool empty() const { return m_frames.empty(); }
+  // Takes the frames off again; throws what the office throws.
+  void remove() {
+    for (const auto& [slide, frame] : m_frames) slide->remove(frame);
+    m_frames.clear();
+  }
+
+ private:
+  static constexpr sal_Int32 kLineWidth = 26;  // 1/100 mm: about 0.75 pt
+
+  std::vector<std::pair<Reference<css::drawing::XDrawPage>, Reference<css::drawing::XShape>>>
+      m_frames;
+};
+
 class UnoPresentation : public PowerPointPresentation {
  public:
   UnoPresentation(SessionPtr session, DocumentPtr document)
@@ -155,25 +210,33 @@ class UnoPresentation : public PowerPointPresentation {
   CallResult printOut() override {
     // The office's presentation printing reads hidden slides and fitting only from its
     // configuration: they are set for this print and put back right after it, so that
-    // they are not kept in the profile for later prints or later offices.
+    // they are not kept in the profile for later prints or later offices. Frames are on
+    // the slides just as long.
     std::vector<ConfigurationItem> previous;
+    SlideFrames frames;
     CallResult result =
         m_session->run(*m_document, "PrintOut", CallKind::Small, CallStatus::Failed, [&] {
           setConfiguration(
               m_document->office->context(),
               presentationPrintConfiguration(m_options.printHidden(), m_options.fitToPage()),
               &previous);
+          if (m_options.frameSlides()) frames.draw(m_document->component);
           return CallResult::success();
         });
     if (result.ok()) {
       result = m_session->print(*m_document, PrintJob{m_options.copies(), m_options.collate()},
                                 "PrintOut");
     }
-    if (!previous.empty()) {
+    // Each of the two is undone in a call of its own: one failing does not keep the other.
+    const auto undo = [&](const std::function<void()>& step) {
       m_session->run(*m_document, "PrintOut", CallKind::Small, CallStatus::Failed, [&] {
-        setConfiguration(m_document->office->context(), previous, nullptr);
+        step();
         return CallResult::success();
       });
+    };
+    if (!frames.empty()) undo([&] { frames.remove(); });
+    if (!previous.empty()) {
+      undo([&] { setConfiguration(m_document->office->context(), previous, nullptr); });
     }
     return result;
   }
