@@ -6,8 +6,7 @@
 
 #include "convert/outcome.h"
 #include "platform/office/automation.h"
-#include "printopts/pagesetup.h"
-#include "printopts/worksheets.h"
+#include "printopts/joboptions.h"
 
 // The output of one document within the conversion job: a Word document or a
 // presentation converted to a PDF or printed, a workbook's sheets chosen, set up and
@@ -15,18 +14,7 @@
 // call that fails is skipped and the next step runs; nothing here shows a message.
 namespace edorix::convert {
 
-// The option values a job reads from the main window's controls.
-struct OutputOptions {
-  bool converting = true;  // `cpdf`: to PDF; otherwise print on the default printer
-  printopts::SheetMode sheetMode = printopts::SheetMode::All;
-  std::vector<std::string> chosenNames;  // `List4` of the main window, in list order
-  std::vector<bool> chosenPositions;     // `sheet000`: entry k selected = position k + 1
-  bool fitOnePageWide = false;           // `Check2`
-  bool fitOnePage = false;               // `Check4`
-  int paperCode = 0;                     // printopts::paperCode of `papersize`
-  int orientationCode = 0;               // printopts::orientationCode of `fangxiang`
-  printopts::ExcelArea area = printopts::ExcelArea::Auto;
-};
+using printopts::OutputOptions;
 
 // Which outputs a document gets, by texts anywhere in its full path, each test on
 // its own: Word for ".doc" or ".DOC", PowerPoint for ".ppt" or ".PPT", Excel for

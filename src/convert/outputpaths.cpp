@@ -110,6 +110,20 @@ std::vector<std::string> mergeList(const std::string& autosaveFolder) {
   return paths;
 }
 
+std::string resultsFolder(const printopts::JobOptions& options, const std::string& firstDocument) {
+  switch (options.mode) {
+    case OutputMode::BesideSource:
+      return platform::GetFolderPart(firstDocument);
+    case OutputMode::ChosenFolder:
+      return options.pdfFolder;
+    case OutputMode::Merge:
+      return options.mergedFolder;
+    case OutputMode::Printer:
+      break;
+  }
+  return {};
+}
+
 std::string reserveMergedFile(const std::string& paginorFolder, const std::string& stamp,
                               int* error) {
   // A stamp has whole seconds only: jobs that end within one second get numbered names.

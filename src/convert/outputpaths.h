@@ -4,17 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "printopts/joboptions.h"
+
 // Where the conversion job puts each document's PDF: the base name of a document,
 // the output path of each output mode, and the merge list of the autosave folder.
 namespace edorix::convert {
 
-// The output mode, one option of the output panel.
-enum class OutputMode {
-  Merge,         // `hecheng`: every PDF into the autosave folder, merged at the end
-  ChosenFolder,  // `onemulu`: one PDF per document in the chosen PDF folder
-  BesideSource,  // `cadmulu`: one PDF per document beside the document
-  Printer,       // `onepdf`: straight to the printer, no PDF
-};
+using printopts::OutputMode;
 
 // How many characters the name rules cut from the end of `path`: the length of the
 // file name's own extension (with its dot) when it is .doc, .docx, .xls, .xlsx, .ppt
@@ -48,6 +44,12 @@ std::string outputPath(OutputMode mode, const std::string& path, std::size_t pos
 // its short name), in ascending order of their upper-cased names. Folders and links
 // to folders are left out. Empty when the folder is missing or cannot be read.
 std::vector<std::string> mergeList(const std::string& autosaveFolder);
+
+// The folder "查看结果" opens for `options`: beside the source the folder of
+// `firstDocument` (up to and including its last "/"), the chosen PDF folder, or the
+// merged file's folder; empty for printing straight to the printer or a mode without a
+// folder (no document, no folder chosen).
+std::string resultsFolder(const printopts::JobOptions& options, const std::string& firstDocument);
 
 // The intermediate target of a merge: "<paginorFolder>/Merlox--<stamp>.pdf", or with
 // "-2", "-3" ... before ".pdf" when that name is taken, created empty and exclusively, so

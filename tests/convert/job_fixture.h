@@ -9,6 +9,7 @@
 
 #include "convert/ui/form3.h"
 #include "printopts/ui/optionpanel.h"
+#include "support/form3_view.h"
 #include "support/form_fixture.h"
 
 namespace edorix::test {
@@ -20,7 +21,7 @@ class JobTest : public FormTest {
   JobTest() { std::filesystem::create_directories(m_temp / "docs"); }
 
   std::string doc(const std::string& name) const { return m_temp / ("docs/" + name); }
-  const convert::ui::Form3Controls& progress() const { return form->form3().controls(); }
+  Form3View progress() const { return Form3View(form->form3()); }
   const printopts::ui::OptionPanelControls& options() const { return form->options(); }
 
   // Puts `names` into the document list, selected (several at once: the job walks

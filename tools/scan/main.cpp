@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
   player.onStopAt([&form](int document) {
     QObject::connect(&form.conversionJob(), &edorix::convert::ui::ConversionJob::documentReached,
                      &form, [&form, document](int position) {
-                       if (position + 1 == document) form.form3().controls().Command2->click();
+                       if (position + 1 == document) form.form3().Command2_Click();
                      });
   });
   for (const edorix::scan::Action& action : options.actions) {

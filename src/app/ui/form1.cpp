@@ -33,6 +33,7 @@
 #include "platform/ui/timednotice.h"
 #include "platform/ui/twips.h"
 #include "printopts/ui/form5.h"
+#include "printopts/ui/joboptions.h"
 #include "printopts/ui/outputmodes.h"
 #include "printopts/ui/pickfolder.h"
 #include "printopts/ui/printerpanel.h"
@@ -129,14 +130,13 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
       convert::autosaveFolder(m_settings.paginorFolder));
   m_form3 = std::make_unique<convert::ui::Form3>(this);
   m_job = std::make_unique<convert::ui::ConversionJob>(
-      m_options, m_h.List2, this, *m_form3,
+      [this] { return printopts::ui::readJobOptions(m_options, *m_pdfFolder, *m_form5); },
+      m_h.List2, this, *m_form3,
       convert::ui::JobServices{.desktop = *m_desktop,
                                .automation = *m_automation,
                                .printers = *m_printers,
                                .merge = *m_settings.merge,
                                .language = *m_language,
-                               .pdfFolder = *m_pdfFolder,
-                               .form5 = *m_form5,
                                .paginorFolder = m_settings.paginorFolder,
                                .programEnds = m_stop.get_token()});
   wirePanels();
@@ -175,18 +175,15 @@ void Form1::wirePanels() {
           &QLabel::setText);
   // The conversion job and its results; Form3's result button follows the function
   // choice as `Command10` does.
-  const convert::ui::Form3Controls& progress = m_form3->controls();
   connect(m_options.Command2, &QPushButton::clicked, m_job.get(),
           &convert::ui::ConversionJob::Command2_Click);
   connect(m_options.Command10, &QPushButton::clicked, this, [this] { m_job->viewResults(this); });
   connect(m_form3.get(), &convert::ui::Form3::viewResultsClicked, this,
           [this] { m_job->viewResults(m_form3.get()); });
-  connect(progress.List3, &QListWidget::itemDoubleClicked, this,
-          [this, list = progress.List3](QListWidgetItem* item) {
-            m_job->openCountedPdf(list->row(item));
-          });
+  connect(m_form3.get(), &convert::ui::Form3::countDoubleClicked, m_job.get(),
+          &convert::ui::ConversionJob::openCountedPdf);
   connect(m_printerHandlers.get(), &printopts::ui::PrinterHandlers::resultViewingEnabled,
-          progress.Command4, &QPushButton::setEnabled);
+          m_form3.get(), &convert::ui::Form3::setResultViewingEnabled);
 }
 
 void Form1::buildMenus() {

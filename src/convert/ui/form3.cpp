@@ -14,6 +14,13 @@ namespace edorix::convert::ui {
 using platform::ui::makeControl;
 using platform::ui::px;
 
+namespace {
+
+constexpr int kListWidthConverting = 7455;  // twips; the count column beside it
+constexpr int kListWidthPrinting = 9255;    // covers the count column
+
+}  // namespace
+
 Form3::Form3(QWidget* mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -52,7 +59,54 @@ Form3::Form3(QWidget* mainWindow)
   connect(m_ui.Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
   connect(m_ui.Command3, &QPushButton::clicked, this, &Form3::Command3_Click);
   connect(m_ui.Command4, &QPushButton::clicked, this, &Form3::viewResultsClicked);
+  connect(m_ui.List3, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { emit countDoubleClicked(m_ui.List3->row(item)); });
 }
+
+void Form3::beginJob(bool converting) {
+  m_ui.List3->clear();
+  m_ui.List1->resize(px(converting ? kListWidthConverting : kListWidthPrinting),
+                     m_ui.List1->height());
+}
+
+void Form3::clearResults(bool straightToPrinter) {
+  m_ui.List1->clear();
+  withdrawStopRequest();
+  m_ui.Label2->setVisible(!straightToPrinter);
+  m_ui.Label3->setVisible(!straightToPrinter);
+}
+
+void Form3::resetProgress() {
+  m_ui.PBar1->setValue(0);
+  m_ui.PBar2->setValue(0);
+  m_ui.Label2->setText(QStringLiteral("当前PDF文件转换进度"));
+}
+
+void Form3::setDocumentCount(std::size_t count) { m_ui.PBar1->setMaximum(static_cast<int>(count)); }
+
+void Form3::setProgress(std::size_t position, std::size_t count) {
+  // "正在打印第3文件/共7个文件": the same in both languages.
+  m_ui.Label1->setText(QStringLiteral("正在打印第%1文件/共%2个文件").arg(position + 1).arg(count));
+  m_ui.PBar1->setValue(static_cast<int>(position + 1));
+  m_ui.PBar2->setValue(0);
+}
+
+int Form3::addResultLine(const QString& text, bool keepInView) {
+  m_ui.List1->addItem(text);
+  const int row = m_ui.List1->count() - 1;
+  if (keepInView) m_ui.List1->setCurrentRow(row);
+  return row;
+}
+
+void Form3::correctResultLine(int row, const QString& text) {
+  if (QListWidgetItem* item = m_ui.List1->item(row)) item->setText(text);
+}
+
+void Form3::addCount(const QString& text) { m_ui.List3->addItem(text); }
+
+void Form3::addOutput(const QString& path) { m_ui.List4->addItem(path); }
+
+void Form3::setResultViewingEnabled(bool enabled) { m_ui.Command4->setEnabled(enabled); }
 
 void Form3::showCentred() {
   platform::ui::centreOnScreen(this, m_mainWindow);

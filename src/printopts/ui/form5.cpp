@@ -54,6 +54,10 @@ Form5::Form5(QWidget* mainWindow, const QString& defaultFolder, ChosenPdfFolder&
   connect(m_ui.Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
 }
 
+std::string Form5::mergedFilePath() const {
+  return platform::ui::fileNameBytes(m_ui.Text2->text() + m_ui.Text1->text() + m_ui.Text3->text());
+}
+
 void Form5::setDefaultFolder() { m_ui.Text2->setText(m_defaultFolder); }
 
 void Form5::setDefaultTexts() {

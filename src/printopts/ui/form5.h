@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 class QGroupBox;
 class QLabel;
@@ -42,6 +43,9 @@ class Form5 : public QDialog {
         platform::ui::Desktop& desktop);
 
   const Form5Controls& controls() const { return m_ui; }
+  // Where a merge copies the merged file: `Text2`, `Text1` and `Text3` joined, as the
+  // file system's bytes.
+  std::string mergedFilePath() const;
   // The folder "恢复默认" restores.
   const QString& defaultFolder() const { return m_defaultFolder; }
 

@@ -18,6 +18,7 @@
 #include "platform/office/libreoffice/libreoffice.h"
 #include "printopts/ui/form5.h"
 #include "support/child_process.h"
+#include "support/form3_view.h"
 #include "support/form_fixture.h"
 #include "support/office_processes.h"
 #include "support/pdf_fixture.h"
@@ -170,7 +171,7 @@ class RealJobTest : public ::testing::Test {
   std::string doc(const std::string& name) const { return docs() + "/" + name; }
   std::string paginorFolder() const { return m_root + "/paginor/"; }
   ScriptedDesktop& desktop() const { return *m_desktop; }
-  const convert::ui::Form3Controls& progress() const { return form->form3().controls(); }
+  Form3View progress() const { return Form3View(form->form3()); }
   const printopts::ui::OptionPanelControls& options() const { return form->options(); }
 
   // Copies the fixture `relative` into the documents folder as `name`.

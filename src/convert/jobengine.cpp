@@ -1,0 +1,198 @@
+#include "convert/jobengine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "convert/autosave.h"
+#include "convert/documentoutput.h"
+#include "convert/outputpaths.h"
+#include "convert/pagecount.h"
+#include "platform/fs.h"
+#include "platform/merge.h"
+#include "platform/printers.h"
+#include "printopts/outputmodes.h"
+
+namespace edorix::convert {
+
+std::optional<platform::FileLock> claimAutosaveFolder(const std::string& paginorFolder,
+                                                      bool* busy) {
+  platform::createFolder(paginorFolder);
+  return platform::FileLock::tryAcquire(paginorFolder, kAutosaveLockName, busy);
+}
+
+void clearAutosaveFolderIfFree(const std::string& paginorFolder) {
+  if (platform::FileLock::tryAcquire(paginorFolder, kAutosaveLockName))
+    ClearAutosaveFolder(autosaveFolder(paginorFolder));
+}
+
+JobEngine::JobEngine(JobEngineServices services, printopts::JobOptions options,
+                     JobProgress& progress)
+    : m_services(std::move(services)),
+      m_options(std::move(options)),
+      m_progress(progress),
+      m_autosaveFolder(autosaveFolder(m_services.paginorFolder)) {}
+
+JobEngine::~JobEngine() { endOffices(); }
+
+JobSummary JobEngine::run(const std::vector<std::string>& documents) {
+  const std::size_t n = documents.size();
+  JobSummary summary;
+  summary.documents = n;
+  // One Excel and one Word for the whole job; a merge gathers into a fresh autosave
+  // folder, made on the first run.
+  auto excel = m_services.automation.createExcel();
+  m_excelStart = excel.call;
+  if (excel.ok() && excel.value) {
+    m_excel = std::move(excel.value);
+    m_excel->setVisible(false);
+  }
+  if (m_options.mode == OutputMode::Merge) {
+    platform::createFolder(m_autosaveFolder);
+    ClearAutosaveFolder(m_autosaveFolder);
+  }
+  m_progress.walkBegins(n);
+  auto word = m_services.automation.createWord();
+  m_wordStart = word.call;
+  if (word.ok() && word.value) m_word = std::move(word.value);
+
+  m_counts.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const JobProgress::Next next = m_progress.documentStarts(i, n);
+    if (next == JobProgress::Next::Abandon) {
+      endOffices();
+      summary.abandoned = true;
+      return summary;
+    }
+    if (next == JobProgress::Next::Stop) {
+      summary.stopped = true;
+      break;
+    }
+    if (!outputDocument(documents[i], i, n)) ++summary.failed;
+  }
+  summary.mergeFailed = !summary.stopped && m_options.mode == OutputMode::Merge && !merge();
+  endOffices();
+  summary.counts = m_counts;
+  return summary;
+}
+
+std::string JobEngine::line(const std::string& path, DocumentKind kind, FailureCause cause) const {
+  return resultLine(path, kind, m_options.output.converting, cause, m_services.chinese());
+}
+
+FailureCause JobEngine::printerProblem() const {
+  const std::vector<std::string> installed = m_services.printers.installed();
+  if (installed.empty()) return FailureCause::NoPrinter;
+  if (std::find(installed.begin(), installed.end(), m_options.printer) == installed.end())
+    return FailureCause::PrinterMissing;
+  // The office prints on the default printer: on any other, the document would come
+  // out somewhere the user did not choose.
+  if (m_services.printers.defaultPrinter() != m_options.printer)
+    return FailureCause::PrinterNotDefault;
+  return FailureCause::None;
+}
+
+bool JobEngine::outputDocument(const std::string& path, std::size_t position, std::size_t count) {
+  const bool converting = m_options.output.converting;
+  const DocumentKinds kinds = documentKinds(path);
+  const std::string output =
+      outputPath(m_options.mode, path, position, count, m_options.pdfFolder, m_autosaveFolder);
+  // The printer is checked before every document: one removed since the job started
+  // fails the document instead of printing it elsewhere.
+  const FailureCause printer = converting ? FailureCause::None : printerProblem();
+  // A document that passes no type test gets no output at all, which is no success.
+  bool succeeded = kinds.word || kinds.powerPoint || kinds.excel;
+  bool wrote = false;
+  const auto settle = [&](std::size_t lineNumber, DocumentKind kind, FailureCause cause) {
+    m_progress.correctLine(lineNumber, line(path, kind, cause));
+    if (cause == FailureCause::None)
+      wrote = true;
+    else
+      succeeded = false;
+  };
+
+  if (kinds.word) {
+    // The line stands before the document opens and is corrected when it fails.
+    const std::size_t lineNumber =
+        m_progress.addResultLine(line(path, DocumentKind::Word, FailureCause::None), true);
+    const FailureCause cause = printer != FailureCause::None ? printer
+                               : m_word ? outputWordDocument(*m_word, path, output, converting)
+                                        : causeOf(m_wordStart, true);
+    settle(lineNumber, DocumentKind::Word, cause);
+  }
+  if (kinds.powerPoint) {
+    const std::size_t lineNumber =
+        m_progress.addResultLine(line(path, DocumentKind::PowerPoint, FailureCause::None), false);
+    const FailureCause cause =
+        printer != FailureCause::None
+            ? printer
+            : outputPresentation(m_services.automation, path, output, converting);
+    settle(lineNumber, DocumentKind::PowerPoint, cause);
+  }
+  if (kinds.excel) {
+    // The line appears, and the workbook becomes the current document, as soon as the
+    // workbook is open; the outcome corrects the line afterwards.
+    std::optional<std::size_t> lineNumber;
+    const auto opened = [&] {
+      lineNumber =
+          m_progress.addResultLine(line(path, DocumentKind::Excel, FailureCause::None), true);
+      m_progress.workbookOpened(path);
+    };
+    const FailureCause cause =
+        printer != FailureCause::None ? printer
+        : m_excel ? outputWorkbook(*m_excel, path, output, m_options.output, opened)
+                  : causeOf(m_excelStart, true);
+    if (!lineNumber) opened();
+    settle(*lineNumber, DocumentKind::Excel, cause);
+  }
+  if (converting) {
+    // Only a PDF this job wrote is counted: an old file at the output path stays as it
+    // was and counts nothing.
+    m_counts.push_back(wrote ? GetPages(output) : 0);
+    m_progress.addCount(m_counts.back());
+  }
+  m_progress.addOutput(output, wrote);
+  return succeeded;
+}
+
+bool JobEngine::merge() {
+  const std::string& copy = m_options.mergedFile;
+  const auto fail = [&](FailureCause cause, const std::string& detail) {
+    m_progress.addResultLine(mergeFailureLine(copy, cause, detail, m_services.chinese()), true);
+    return false;
+  };
+  const std::vector<std::string> inputs = mergeList(m_autosaveFolder);
+  // Printing writes nothing here itself: only what another program, such as a PDF printer,
+  // saved in the autosave folder is merged then, and with nothing there (a physical
+  // printer) no merge was asked for.
+  if (inputs.empty() && !m_options.output.converting) return true;
+  if (inputs.empty()) return fail(FailureCause::NoPdfToMerge, {});
+  int error = 0;
+  const std::string target = reserveMergedFile(m_services.paginorFolder,
+                                               printopts::mergeStampAt(std::time(nullptr)), &error);
+  if (target.empty()) return fail(causeOfWriteError(error), {});
+  if (const platform::MergeResult merged = m_services.merge.run(inputs, target); !merged.ok()) {
+    ::unlink(target.c_str());  // the empty name taken for it; the tool leaves nothing half-made
+    return fail(FailureCause::MergeToolFailed, merged.message);
+  }
+  // The copy replaces an earlier file of that name only once it is whole.
+  if (const platform::FileResult copied = platform::copyIntoPlace(target, copy); !copied.ok)
+    return fail(causeOfWriteError(copied.error), {});
+  return true;
+}
+
+void JobEngine::endOffices() {
+  if (m_excel) {
+    m_excel->setVisible(false);
+    m_excel->quit();
+  }
+  if (m_word) {
+    m_word->setVisible(false);
+    m_word->quit();
+  }
+  m_excel.reset();
+  m_word.reset();
+}
+
+}  // namespace edorix::convert

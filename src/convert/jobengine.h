@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/outcome.h"
+#include "platform/filelock.h"
+#include "platform/office/automation.h"
+#include "printopts/joboptions.h"
+
+namespace edorix::platform {
+class MergeRunner;
+class Printers;
+}  // namespace edorix::platform
+
+// The conversion job without its window: the walk over the documents with one Excel and
+// one Word for the whole job, each document's output with its result lines, page count
+// and output path, the merge, and the end of the offices. Where the job reports and
+// pauses is a small interface, so that the window and a command line drive the same job.
+namespace edorix::convert {
+
+// The lock file, in the merged files' folder, that a merging job holds for its whole run.
+inline constexpr const char* kAutosaveLockName = ".edorix-autosave.lock";
+
+// Claims the autosave folder of `paginorFolder` for a merge, creating the folder when
+// missing; nothing while another job (of this or another process) holds it (`*busy` is
+// then true) or when it cannot be had.
+std::optional<platform::FileLock> claimAutosaveFolder(const std::string& paginorFolder, bool* busy);
+
+// Empties the autosave folder of `paginorFolder` unless another job merges there now.
+void clearAutosaveFolderIfFree(const std::string& paginorFolder);
+
+// What the engine works with besides its options; all of it must outlive the engine.
+struct JobEngineServices {
+  platform::office::AutomationFactory& automation;
+  platform::Printers& printers;
+  platform::MergeRunner& merge;
+  std::string paginorFolder;      // merged files, and the autosave folder inside
+  std::function<bool()> chinese;  // the interface language at the moment a text is made
+};
+
+// What became of a whole job.
+struct JobSummary {
+  std::size_t documents = 0;         // documents in the job
+  std::size_t failed = 0;            // documents with an output that did not succeed
+  bool mergeFailed = false;          // a merge was due and did not succeed
+  bool stopped = false;              // the user stopped the job before a document
+  bool abandoned = false;            // the job was ended at once (the program closes)
+  std::vector<std::int64_t> counts;  // converting: each walked document's pages
+};
+
+// How a job reports and where it pauses.
+class JobProgress {
+ public:
+  enum class Next {
+    Go,       // output the document
+    Stop,     // end the job before it; the merge is skipped
+    Abandon,  // end the job at once; nothing more is reported
+  };
+  virtual ~JobProgress() = default;
+  // The offices have been asked for and the walk over `count` documents begins.
+  virtual void walkBegins(std::size_t count) = 0;
+  // Document `position` (from 0) of `count` is next.
+  virtual Next documentStarts(std::size_t position, std::size_t count) = 0;
+  // Adds a result line, selected when `keepInView`; returns its number for correctLine.
+  virtual std::size_t addResultLine(const std::string& text, bool keepInView) = 0;
+  // Replaces the text of result line `line`.
+  virtual void correctLine(std::size_t line, const std::string& text) = 0;
+  // The workbook at `path` is open and being output.
+  virtual void workbookOpened(const std::string& path) = 0;
+  // Converting: the page count of the document just output (0 when no PDF was written).
+  virtual void addCount(std::int64_t pages) = 0;
+  // The output path of the document just output; `written` when this job wrote it.
+  virtual void addOutput(const std::string& path, bool written) = 0;
+};
+
+class JobEngine {
+ public:
+  JobEngine(JobEngineServices services, printopts::JobOptions options, JobProgress& progress);
+  ~JobEngine();
+  JobEngine(const JobEngine&) = delete;
+  JobEngine& operator=(const JobEngine&) = delete;
+
+  // Outputs `documents` in order and ends the offices; a merge follows unless stopped.
+  JobSummary run(const std::vector<std::string>& documents);
+
+ private:
+  // One document's outputs; true when every one of them succeeded.
+  bool outputDocument(const std::string& path, std::size_t position, std::size_t count);
+  // Why the chosen printer cannot print now; None when it can.
+  FailureCause printerProblem() const;
+  // Merges the gathered PDFs and copies the result to the merged file's place; false
+  // (with a result line saying why) when there was nothing to merge or a step failed.
+  bool merge();
+  void endOffices();
+  std::string line(const std::string& path, DocumentKind kind, FailureCause cause) const;
+
+  JobEngineServices m_services;
+  printopts::JobOptions m_options;
+  JobProgress& m_progress;
+  std::string m_autosaveFolder;
+  std::unique_ptr<platform::office::ExcelApplication> m_excel;
+  std::unique_ptr<platform::office::WordApplication> m_word;
+  platform::office::CallResult m_excelStart;  // why there is no m_excel
+  platform::office::CallResult m_wordStart;   // why there is no m_word
+  std::vector<std::int64_t> m_counts;
+};
+
+}  // namespace edorix::convert
