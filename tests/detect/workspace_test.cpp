@@ -29,11 +29,11 @@ TEST(TempWorkspace, FivePathsBelowTheRootInOneLetterCase) {
 
 TEST(WorkspaceLock, OneHolderAtATimeWithinAProcess) {
   TempDir dir;
-  auto first = WorkspaceLock::tryAcquire(dir / "edorixtemp");
+  auto first = WorkspaceLock::tryAcquire(TempWorkspace(dir / "edorixtemp"));
   ASSERT_TRUE(first.has_value());  // the WorkFolder is created on the way
-  EXPECT_FALSE(WorkspaceLock::tryAcquire(dir / "edorixtemp").has_value());
+  EXPECT_FALSE(WorkspaceLock::tryAcquire(TempWorkspace(dir / "edorixtemp")).has_value());
   first.reset();
-  EXPECT_TRUE(WorkspaceLock::tryAcquire(dir / "edorixtemp").has_value());
+  EXPECT_TRUE(WorkspaceLock::tryAcquire(TempWorkspace(dir / "edorixtemp")).has_value());
 }
 
 // Another process holding the lock keeps this one out until it dies; a crashed
@@ -45,7 +45,7 @@ TEST(WorkspaceLock, HeldByAnotherProcessUntilItDies) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // glibc keeps malloc usable in the child of a fork
-    const auto lock = WorkspaceLock::tryAcquire(dir.path());
+    const auto lock = WorkspaceLock::tryAcquire(TempWorkspace(dir.path()));
     const char ok = lock ? 'y' : 'n';
     (void)!::write(ready[1], &ok, 1);
     for (;;) ::pause();
@@ -56,12 +56,12 @@ TEST(WorkspaceLock, HeldByAnotherProcessUntilItDies) {
   ::close(ready[0]);
   EXPECT_EQ(ok, 'y');
 
-  EXPECT_FALSE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+  EXPECT_FALSE(WorkspaceLock::tryAcquire(TempWorkspace(dir.path())).has_value());
 
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+  EXPECT_TRUE(WorkspaceLock::tryAcquire(TempWorkspace(dir.path())).has_value());
 }
 
 // Whatever was planted at the lock file's path (a link, a folder, a pipe) is
@@ -80,10 +80,10 @@ TEST(WorkspaceLock, ReplacesWhatWasPlantedAtTheLockPath) {
     SCOPED_TRACE(i);
     fs::create_directories(dir / "ws");
     plants[i]();
-    auto lock = WorkspaceLock::tryAcquire(dir / "ws");
+    auto lock = WorkspaceLock::tryAcquire(TempWorkspace(dir / "ws"));
     EXPECT_TRUE(lock.has_value());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockPath)));
-    EXPECT_FALSE(WorkspaceLock::tryAcquire(dir / "ws").has_value());  // and it holds
+    EXPECT_FALSE(WorkspaceLock::tryAcquire(TempWorkspace(dir / "ws")).has_value());  // and it holds
     lock.reset();
     fs::remove_all(dir / "ws");
   }
