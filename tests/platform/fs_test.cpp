@@ -203,8 +203,8 @@ TEST(OpenFolderBelow, NeverFollowsALinkBelowTheBase) {
       {"made private", {}, "a//b/.", 0700, FolderStatus::Ok, "", 0700},
       {"made for the user", {}, "a/b", 0755, FolderStatus::Ok, "", 0755},
       {"missing", {}, "a/b", 0, FolderStatus::Missing, "a", 0},
-      {"a link at the first component", link("home/a", "victim"), "a/b", 0700,
-       FolderStatus::IsLink, "a", 0},
+      {"a link at the first component", link("home/a", "victim"), "a/b", 0700, FolderStatus::IsLink,
+       "a", 0},
       {"a link at the last component",
        [](const TempDir& dir) {
          fs::create_directories(dir / "home/a");
@@ -231,7 +231,8 @@ TEST(OpenFolderBelow, NeverFollowsALinkBelowTheBase) {
     EXPECT_EQ(opened.component, c.component);
     EXPECT_EQ(bool(opened.fd), c.status == FolderStatus::Ok);
     if (c.status == FolderStatus::Ok) {
-      struct stat made {}, open {};
+      struct stat made {
+      }, open{};
       ASSERT_EQ(::lstat((dir / "home/a/b").c_str(), &made), 0);
       ASSERT_EQ(::fstat(opened.fd.get(), &open), 0);
       EXPECT_EQ(made.st_ino, open.st_ino);
