@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -11,16 +10,81 @@
 
 namespace edorix::convert {
 
+namespace {
+
+using platform::FolderStatus;
+
+void trimSeparators(std::string& path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+}
+
+// Opens the folder `path` from its ancestor `levels` above, which is trusted and returned
+// in `ancestor`: no link is followed below it.
+platform::OpenedFolder openFromAncestor(const std::string& path, int levels, mode_t createMode,
+                                        std::string& ancestor) {
+  std::string folder = path;
+  trimSeparators(folder);
+  ancestor = folder;
+  for (int level = 0; level < levels; ++level) {
+    const auto slash = ancestor.rfind('/');
+    ancestor =
+        slash == std::string::npos ? std::string() : ancestor.substr(0, slash == 0 ? 1 : slash);
+    trimSeparators(ancestor);
+  }
+  return platform::openFolderBelow(ancestor, folder.substr(ancestor.size()), createMode);
+}
+
+// Opens the autosave folder `folder` from the home folder two levels above it: no link is
+// followed at the paginor folder or at `folder`.
+platform::OpenedFolder openFromHome(const std::string& folder, mode_t createMode,
+                                    std::string& home) {
+  return openFromAncestor(folder, 2, createMode, home);
+}
+
+// The lock on the paginor folder's lock file, when no link stands at the folder.
+std::optional<platform::FileLock> lockPaginor(const std::string& paginorFolder, bool* busy) {
+  std::string parent;
+  const platform::OpenedFolder paginor = openFromAncestor(paginorFolder, 1, 0, parent);
+  if (paginor.status != FolderStatus::Ok) return std::nullopt;
+  return platform::FileLock::tryAcquire(paginor.fd.get(), kAutosaveLockName, busy);
+}
+
+}  // namespace
+
 std::string autosaveFolder(const std::string& paginorFolder) {
   return platform::joinPath(paginorFolder, "autosave/");
 }
 
+AutosaveCheck checkAutosaveFolder(const std::string& paginorFolder, bool create) {
+  std::string home;
+  const platform::OpenedFolder opened =
+      openFromHome(autosaveFolder(paginorFolder), create ? 0755 : 0, home);
+  AutosaveCheck check;
+  check.path = home.empty() ? opened.component : platform::joinPath(home, opened.component);
+  check.error = opened.error;
+  switch (opened.status) {
+    case FolderStatus::Ok:
+      check.path.clear();
+      check.status = AutosaveCheck::Status::Ok;
+      break;
+    case FolderStatus::Missing:
+      check.status = AutosaveCheck::Status::Missing;
+      break;
+    case FolderStatus::IsLink:
+      check.status = AutosaveCheck::Status::LinkAt;
+      break;
+    case FolderStatus::NotAFolder:
+    case FolderStatus::Failed:
+      check.status = AutosaveCheck::Status::Failed;
+      break;
+  }
+  return check;
+}
+
 void ClearAutosaveFolder(const std::string& folder) {
-  // A trailing separator would make the last name resolve through a link.
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const platform::DirHandle dir = platform::openFolderStream(
-      platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+  std::string home;
+  platform::OpenedFolder opened = openFromHome(folder, 0, home);
+  const platform::DirHandle dir = platform::openFolderStream(std::move(opened.fd));
   if (!dir) return;
   const int dirFd = ::dirfd(dir.get());
   // The names are read first and deleted afterwards: deleting while the folder
@@ -30,6 +94,18 @@ void ClearAutosaveFolder(const std::string& folder) {
     if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
   for (const std::string& name : names)
     if (platform::isFileEntry(dirFd, name.c_str())) ::unlinkat(dirFd, name.c_str(), 0);
+}
+
+AutosaveClaim claimAutosaveFolder(const std::string& paginorFolder) {
+  AutosaveClaim claim;
+  claim.check = checkAutosaveFolder(paginorFolder, true);
+  if (claim.check.status == AutosaveCheck::Status::Ok)
+    claim.lock = lockPaginor(paginorFolder, &claim.busy);
+  return claim;
+}
+
+void clearAutosaveFolderIfFree(const std::string& paginorFolder) {
+  if (lockPaginor(paginorFolder, nullptr)) ClearAutosaveFolder(autosaveFolder(paginorFolder));
 }
 
 }  // namespace edorix::convert

@@ -16,17 +16,6 @@
 
 namespace edorix::convert {
 
-std::optional<platform::FileLock> claimAutosaveFolder(const std::string& paginorFolder,
-                                                      bool* busy) {
-  platform::createFolder(paginorFolder);
-  return platform::FileLock::tryAcquire(paginorFolder, kAutosaveLockName, busy);
-}
-
-void clearAutosaveFolderIfFree(const std::string& paginorFolder) {
-  if (platform::FileLock::tryAcquire(paginorFolder, kAutosaveLockName))
-    ClearAutosaveFolder(autosaveFolder(paginorFolder));
-}
-
 JobEngine::JobEngine(JobEngineServices services, printopts::JobOptions options,
                      JobProgress& progress)
     : m_services(std::move(services)),
@@ -48,10 +37,8 @@ JobSummary JobEngine::run(const std::vector<std::string>& documents) {
     m_excel = std::move(excel.value);
     m_excel->setVisible(false);
   }
-  if (m_options.mode == OutputMode::Merge) {
-    platform::createFolder(m_autosaveFolder);
-    ClearAutosaveFolder(m_autosaveFolder);
-  }
+  // The merge's folder was claimed, and made where missing, before the job started.
+  if (m_options.mode == OutputMode::Merge) ClearAutosaveFolder(m_autosaveFolder);
   m_progress.walkBegins(n);
   auto word = m_services.automation.createWord();
   m_wordStart = word.call;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "convert/outcome.h"
-#include "platform/filelock.h"
 #include "platform/office/automation.h"
 #include "printopts/joboptions.h"
 
@@ -23,17 +22,6 @@ class Printers;
 // and output path, the merge, and the end of the offices. Where the job reports and
 // pauses is a small interface, so that the window and a command line drive the same job.
 namespace edorix::convert {
-
-// The lock file, in the merged files' folder, that a merging job holds for its whole run.
-inline constexpr const char* kAutosaveLockName = ".edorix-autosave.lock";
-
-// Claims the autosave folder of `paginorFolder` for a merge, creating the folder when
-// missing; nothing while another job (of this or another process) holds it (`*busy` is
-// then true) or when it cannot be had.
-std::optional<platform::FileLock> claimAutosaveFolder(const std::string& paginorFolder, bool* busy);
-
-// Empties the autosave folder of `paginorFolder` unless another job merges there now.
-void clearAutosaveFolderIfFree(const std::string& paginorFolder);
 
 // What the engine works with besides its options; all of it must outlive the engine.
 struct JobEngineServices {

@@ -1,6 +1,7 @@
 #include "detect/detect_package.h"
 
-#include <sys/stat.h>
+#include <optional>
+#include <utility>
 
 #include "detect/classify.h"
 #include "detect/metadata.h"
@@ -10,13 +11,14 @@ namespace edorix::detect {
 
 namespace {
 
-using platform::copyReplacing;
-using platform::createFolder;
-using platform::folderExists;
-using platform::KillPath;
-using platform::RemoveDir;
+using platform::FolderStatus;
+using platform::openFolderBelow;
+using platform::removeEntry;
 
 constexpr int kPauses = 10;
+const std::string kPackageCopy = TempWorkspace::kPackageCopyName;
+const std::string kUnpackFolder = TempWorkspace::kUnpackFolderName;
+const std::string kMetadataFolder = kUnpackFolder + "/" + TempWorkspace::kMetadataFolderName;
 
 void pause(const DetectHooks& hooks) {
   if (!hooks.pause) return;
@@ -24,14 +26,24 @@ void pause(const DetectHooks& hooks) {
 }
 
 // Nothing from an earlier document may remain, and nothing of this one stays.
-// Whatever stands at the UnpackFolder's path and is not a real folder (a link
-// above all) goes as itself, so nothing is ever unpacked or emptied through it.
-void clearWorkspace(const TempWorkspace& workspace) {
-  struct stat st {};
-  if (::lstat(workspace.unpackFolder().c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-    KillPath(workspace.unpackFolder());
-  RemoveDir(workspace.unpackFolder());
-  KillPath(workspace.packageCopy());
+// Whatever stands at the UnpackFolder's name in the open root `root` and is not a
+// real folder (a link above all) goes as itself, so nothing is ever unpacked or
+// emptied through it.
+void clearWorkspace(int root) {
+  platform::OpenedFolder unpack = openFolderBelow(root, kUnpackFolder);
+  if (unpack.status == FolderStatus::Ok)
+    platform::emptyFolder(std::move(unpack.fd));
+  else if (unpack.status != FolderStatus::Missing)
+    removeEntry(root, kUnpackFolder);
+  removeEntry(root, kPackageCopy);
+}
+
+// The metadata lines of the unpacked package in the open root `root`; nothing
+// when it has no MetadataFolder. No link below the root is followed.
+std::optional<std::vector<std::string>> metadataIn(int root) {
+  const platform::OpenedFolder folder = openFolderBelow(root, kMetadataFolder);
+  if (folder.status != FolderStatus::Ok) return std::nullopt;
+  return metadataLines(XmlDocument::load(folder.fd.get(), TempWorkspace::kMetadataFileName));
 }
 
 }  // namespace
@@ -39,21 +51,29 @@ void clearWorkspace(const TempWorkspace& workspace) {
 PackageOutcome detectPackage(const TempWorkspace& workspace, const std::string& document,
                              const DetectHooks& hooks) {
   PackageOutcome outcome;
-  clearWorkspace(workspace);
-  if (!folderExists(workspace.workFolder())) createFolder(workspace.workFolder());
-  if (!copyReplacing(document, workspace.packageCopy()))
-    copyReplacing(document, workspace.packageCopy());
+  // Every step works inside the open root. Without one (-1) each of them fails
+  // on the descriptor and is skipped; the pauses and the notice still come.
+  const platform::UniqueFd rootFd = workspace.openRoot();
+  const int root = rootFd.get();
+  clearWorkspace(root);
+  if (!platform::copyReplacing(document, root, kPackageCopy))
+    platform::copyReplacing(document, root, kPackageCopy);
   pause(hooks);
   if (hooks.unpacking) hooks.unpacking(workspace.packageCopy());
-  UnzipToFolder(workspace.unpackFolder(), workspace.packageCopy());
+  UnzipToFolder(root, kUnpackFolder, kPackageCopy);
   pause(hooks);
-  if (folderExists(workspace.metadataFolder())) {
+  if (auto lines = metadataIn(root)) {
     outcome.hasMetadata = true;
-    outcome.metadataLines = readMetadataLines(workspace.metadataFile());
+    outcome.metadataLines = std::move(*lines);
     outcome.rows = ClassifyVersion(outcome.metadataLines);
   }
-  clearWorkspace(workspace);
+  clearWorkspace(root);
   return outcome;
+}
+
+std::vector<std::string> readWorkspaceMetadata(const TempWorkspace& workspace) {
+  const platform::UniqueFd root = workspace.openRoot();
+  return metadataIn(root.get()).value_or(std::vector<std::string>());
 }
 
 }  // namespace edorix::detect

@@ -30,10 +30,15 @@ struct PackageOutcome {
 // deletes the PackageCopy, creates the WorkFolder when missing, copies the
 // document (once more straight away when that fails), pauses ten times, reports
 // the unpacking, unpacks, pauses ten times, and when the MetadataFolder exists
-// reads and classifies the metadata; then empties the workspace again. Every
+// reads and classifies the metadata; then empties the workspace again. All of it
+// happens inside the root that workspace.openRoot() gives, never through a link. Every
 // failing step is skipped: a document that yields no MetadataFolder (missing,
 // unreadable, not a zip package, damaged) gets no rows. The document is only read.
 PackageOutcome detectPackage(const TempWorkspace& workspace, const std::string& document,
                              const DetectHooks& hooks);
+
+// The metadata lines of the workspace's metadata file, reached from its root as
+// detectPackage() does; empty when it is missing or not well-formed.
+std::vector<std::string> readWorkspaceMetadata(const TempWorkspace& workspace);
 
 }  // namespace edorix::detect

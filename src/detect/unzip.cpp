@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -214,12 +215,14 @@ UnzipStatus unpackMember(void* package, const unz_file_info64& info, const std::
 // Opens the package for minizip without following a link at its path, and keeps
 // what fstat says of the very file that is read.
 struct PackageOpener {
+  int folder = AT_FDCWD;  // where a relative path starts
   struct stat st {};
   bool opened = false;
 
   static voidpf open(voidpf opaque, const void* path, int /*mode*/) {
     auto* self = static_cast<PackageOpener*>(opaque);
-    UniqueFd fd(::open(static_cast<const char*>(path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd fd(
+        ::openat(self->folder, static_cast<const char*>(path), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd || ::fstat(fd.get(), &self->st) != 0 || !S_ISREG(self->st.st_mode)) return nullptr;
     FILE* file = ::fdopen(fd.get(), "rb");
     if (file) {
@@ -268,11 +271,16 @@ std::string UnzipResult::description() const {
   return text + ")";
 }
 
-UnzipResult UnzipToFolder(const std::string& destination, const std::string& package,
-                          const UnzipLimits& limits) {
+namespace {
+
+// Unpacks the package `package` (relative to `packageFolder`) into the folder
+// `openDestination` gives, which is called only once the package has been opened.
+UnzipResult unzip(int packageFolder, const std::string& package, const UnzipLimits& limits,
+                  const std::function<UniqueFd()>& openDestination) {
   UnzipResult result;
   std::array<char, kChunk> buffer;
   PackageOpener opener;
+  opener.folder = packageFolder;
   zlib_filefunc64_def io{};
   fill_fopen64_filefunc(&io);
   io.zopen64_file = &PackageOpener::open;
@@ -283,12 +291,7 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
     return result;
   }
 
-  // A link at the destination itself is not followed either.
-  constexpr int kDestinationFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  UniqueFd destinationFd(::open(destination.c_str(), kDestinationFlags));
-  if (!destinationFd && errno == ENOENT)
-    destinationFd =
-        UniqueFd(::open(platform::CreateFolderPath(destination).c_str(), kDestinationFlags));
+  const UniqueFd destinationFd = openDestination();
   if (!destinationFd) {
     result.status = UnzipStatus::DestinationUnavailable;
     return result;
@@ -320,6 +323,27 @@ UnzipResult UnzipToFolder(const std::string& destination, const std::string& pac
     }
   }
   return result;
+}
+
+}  // namespace
+
+UnzipResult UnzipToFolder(const std::string& destination, const std::string& package,
+                          const UnzipLimits& limits) {
+  return unzip(AT_FDCWD, package, limits, [&destination] {
+    // A link at the destination itself is not followed either.
+    constexpr int kDestinationFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd fd(::open(destination.c_str(), kDestinationFlags));
+    if (!fd && errno == ENOENT)
+      fd = UniqueFd(::open(platform::CreateFolderPath(destination).c_str(), kDestinationFlags));
+    return fd;
+  });
+}
+
+UnzipResult UnzipToFolder(int folderFd, const std::string& destination,
+                          const std::string& packageName, const UnzipLimits& limits) {
+  return unzip(folderFd, packageName, limits, [folderFd, &destination] {
+    return platform::openFolderBelow(folderFd, destination, 0700).fd;
+  });
 }
 
 }  // namespace edorix::detect

@@ -62,4 +62,11 @@ struct UnzipLimits {
 UnzipResult UnzipToFolder(const std::string& destination, const std::string& package,
                           const UnzipLimits& limits = {});
 
+// UnzipToFolder() inside the open folder `folderFd`: the package is its file
+// `packageName`, and the destination its sub-folder `destination` (relative),
+// created (private to the user) when missing. No link is followed at any
+// component of the destination, nor at the package.
+UnzipResult UnzipToFolder(int folderFd, const std::string& destination,
+                          const std::string& packageName, const UnzipLimits& limits = {});
+
 }  // namespace edorix::detect

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "platform/paths.h"
@@ -15,37 +16,64 @@ namespace edorix::detect {
 
 using platform::UniqueFd;
 
-TempWorkspace::TempWorkspace(std::string root)
-    : m_workFolder(std::move(root)),
-      m_packageCopy(platform::joinPath(m_workFolder, "twaa.zip")),
-      m_unpackFolder(platform::joinPath(m_workFolder, "twaa")),
-      m_metadataFolder(m_unpackFolder + "/docProps"),
-      m_metadataFile(m_metadataFolder + "/app.xml") {}
+namespace {
 
-std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const std::string& workFolder, bool* busy) {
-  if (busy) *busy = false;
-  if (!platform::folderExists(workFolder) && !platform::createFolder(workFolder))
+// `path` without trailing separators ("/" stays).
+std::string trimmed(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// `path` relative to the folder `base`; nothing when it does not lie below it.
+std::optional<std::string> relativeTo(const std::string& path, const std::string& base) {
+  const std::string prefix = base.empty() || base.back() == '/' ? base : base + "/";
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
     return std::nullopt;
-  const std::string path = platform::joinPath(workFolder, kFileName);
-  // A few rounds: another process may be replacing a planted entry at the same time.
-  for (int round = 0; round < 3; ++round) {
-    if (!platform::replaceIfNotARegularFile(path)) return std::nullopt;
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    struct stat opened {};
-    if (!fd || ::fstat(fd.get(), &opened) != 0) return std::nullopt;
-    if (!S_ISREG(opened.st_mode)) continue;  // something was planted after the check
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (busy) *busy = errno == EWOULDBLOCK;
-      return std::nullopt;
-    }
-    // The lock counts only while the locked file is the one at the path: a process
-    // that replaced a planted entry between this open and this lock holds another.
-    struct stat now {};
-    if (::lstat(path.c_str(), &now) == 0 && now.st_dev == opened.st_dev &&
-        now.st_ino == opened.st_ino)
-      return WorkspaceLock(std::move(fd));
+  return path.substr(prefix.size());
+}
+
+}  // namespace
+
+TempWorkspace::TempWorkspace(std::string root, const std::string& base)
+    : m_workFolder(std::move(root)),
+      m_packageCopy(platform::joinPath(m_workFolder, kPackageCopyName)),
+      m_unpackFolder(platform::joinPath(m_workFolder, kUnpackFolderName)),
+      m_metadataFolder(platform::joinPath(m_unpackFolder, kMetadataFolderName)),
+      m_metadataFile(platform::joinPath(m_metadataFolder, kMetadataFileName)) {
+  const std::string folder = trimmed(m_workFolder);
+  const std::string parent = trimmed(platform::GetFolderPart(folder));
+  m_base = trimmed(base.empty() ? platform::cacheRoot() : base);
+  const std::optional<std::string> relative = relativeTo(folder, m_base);
+  if (!relative) m_base = parent;  // a root outside the base is reached from its own folder
+  m_below = relative ? *relative : relativeTo(folder, parent).value_or(std::string());
+}
+
+UniqueFd TempWorkspace::openRoot() const {
+  if (m_workFolder.empty()) return UniqueFd();
+  if (!platform::folderExists(m_base)) platform::createFolder(m_base);
+  // A few rounds: each one removes one link on the way, and another process may
+  // be making the same folders at the same time.
+  for (int round = 0; round < 4; ++round) {
+    platform::OpenedFolder root = platform::openFolderBelow(m_base, m_below, 0700);
+    if (root.status == platform::FolderStatus::Ok) return std::move(root.fd);
+    if (root.status != platform::FolderStatus::IsLink) return UniqueFd();
+    const std::string parent = trimmed(platform::GetFolderPart(root.component));
+    const platform::OpenedFolder holder = platform::openFolderBelow(m_base, parent);
+    if (!holder.fd ||
+        ::unlinkat(holder.fd.get(), platform::GetFileNamePart(root.component).c_str(), 0) != 0)
+      return UniqueFd();
   }
-  return std::nullopt;
+  return UniqueFd();
+}
+
+std::optional<WorkspaceLock> WorkspaceLock::tryAcquire(const TempWorkspace& workspace, bool* busy) {
+  if (busy) *busy = false;
+  const UniqueFd root = workspace.openRoot();
+  if (!root) return std::nullopt;
+  std::optional<platform::FileLock> lock =
+      platform::FileLock::tryAcquire(root.get(), kFileName, busy);
+  if (!lock) return std::nullopt;
+  return WorkspaceLock(std::move(*lock));
 }
 
 std::optional<PrivateWorkspace> PrivateWorkspace::create(const std::string& parent) {

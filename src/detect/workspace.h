@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/filelock.h"
 #include "platform/fs.h"
 
 // The TempWorkspace: one package copy and one unpack folder below a per-user root,
@@ -12,10 +13,26 @@ namespace edorix::detect {
 
 // The five fixed paths of the workspace below `root` (normally
 // platform::workspaceRoot()). All five are written in one letter case, so on a
-// case-sensitive file system they still denote one folder tree.
+// case-sensitive file system they still denote one folder tree. The workspace is
+// reached from a trusted base folder; no link below that base is ever followed.
 class TempWorkspace {
  public:
-  explicit TempWorkspace(std::string root);
+  // The workspace at `root`, reached from `base` (the cache root when none is
+  // given), or from the folder that holds `root` when it does not lie below `base`.
+  explicit TempWorkspace(std::string root, const std::string& base = {});
+
+  // Opens the root folder, creating the base when missing and the folders from the
+  // base to the root (private to the user); a link at any of those is removed as
+  // itself (its target is never touched) and a real folder made in its place. An
+  // invalid descriptor when the root cannot be had this way (or the root is "").
+  platform::UniqueFd openRoot() const;
+
+  // The names of the package copy and the unpack folder in the root, of the
+  // metadata folder in the unpack folder, and of the metadata file in that.
+  static constexpr const char* kPackageCopyName = "twaa.zip";
+  static constexpr const char* kUnpackFolderName = "twaa";
+  static constexpr const char* kMetadataFolderName = "docProps";
+  static constexpr const char* kMetadataFileName = "app.xml";
 
   // The folder that holds the two items below: the root itself.
   const std::string& workFolder() const { return m_workFolder; }
@@ -34,6 +51,8 @@ class TempWorkspace {
   std::string m_unpackFolder;
   std::string m_metadataFolder;
   std::string m_metadataFile;
+  std::string m_base;   // trusted: links in it are followed
+  std::string m_below;  // the root relative to m_base; never through a link
 };
 
 // An exclusive claim on a TempWorkspace, so that two processes never use it at
@@ -41,21 +60,21 @@ class TempWorkspace {
 // holder exits or crashes, so a stale lock never blocks for ever.
 class WorkspaceLock {
  public:
-  // Takes the lock without waiting, creating the WorkFolder and the lock file when
-  // missing; a link, folder or other entry planted at the lock file's path is
-  // removed as itself and a real lock file made anew. Returns nothing while
-  // another process (or another open lock) holds it, or when it cannot be had.
-  // `busy`, when given, tells the two cases apart: true while another holder has
-  // it (worth waiting for), false when it cannot be had at all.
-  static std::optional<WorkspaceLock> tryAcquire(const std::string& workFolder,
+  // Takes the lock without waiting, opening the WorkFolder as openRoot() does and
+  // creating the lock file when missing; a link, folder or other entry planted at
+  // the lock file's path is removed as itself and a real lock file made anew.
+  // Returns nothing while another process (or another open lock) holds it, or when
+  // it cannot be had. `busy`, when given, tells the two cases apart: true while
+  // another holder has it (worth waiting for), false when it cannot be had at all.
+  static std::optional<WorkspaceLock> tryAcquire(const TempWorkspace& workspace,
                                                  bool* busy = nullptr);
 
   // The lock file's name inside the WorkFolder.
   static constexpr const char* kFileName = ".edorix.lock";
 
  private:
-  explicit WorkspaceLock(platform::UniqueFd fd) : m_fd(std::move(fd)) {}
-  platform::UniqueFd m_fd;  // closing the descriptor releases the lock
+  explicit WorkspaceLock(platform::FileLock lock) : m_lock(std::move(lock)) {}
+  platform::FileLock m_lock;
 };
 
 // A workspace root of one run's own, for when the shared WorkFolder cannot be

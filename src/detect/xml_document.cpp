@@ -465,7 +465,17 @@ class XmlReader {
 };
 
 XmlDocument XmlDocument::load(const std::string& path, const ElementProbe& probe) {
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  return load(AT_FDCWD, path, probe, 0);
+}
+
+XmlDocument XmlDocument::load(int folderFd, const std::string& name, const ElementProbe& probe) {
+  return load(folderFd, name, probe, O_NOFOLLOW);
+}
+
+XmlDocument XmlDocument::load(int folderFd, const std::string& name, const ElementProbe& probe,
+                              int openFlags) {
+  platform::UniqueFd fd(
+      ::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | openFlags));
   struct stat st {};
   if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return XmlDocument();
   const auto expected = static_cast<std::size_t>(st.st_size);

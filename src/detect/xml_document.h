@@ -40,6 +40,9 @@ class XmlDocument {
   // document element. Entities declared in the document are expanded; external
   // entities and the external DTD subset are never loaded and add nothing.
   static XmlDocument load(const std::string& path, const ElementProbe& probe = {});
+  // Reads the file `name` of the open folder `folderFd` as load() does; a link at
+  // `name` is not followed (a document without a document element).
+  static XmlDocument load(int folderFd, const std::string& name, const ElementProbe& probe = {});
   // Reads `bytes` the same way as load().
   static XmlDocument parse(std::string_view bytes, const ElementProbe& probe = {});
 
@@ -66,6 +69,9 @@ class XmlDocument {
 
  private:
   friend class XmlReader;
+
+  static XmlDocument load(int folderFd, const std::string& name, const ElementProbe& probe,
+                          int openFlags);
 
   bool m_hasDocumentElement = false;
   std::vector<XmlNode> m_childNodes;

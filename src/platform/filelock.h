@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
 #include "platform/fs.h"
 
@@ -12,12 +11,12 @@ namespace edorix::platform {
 
 class FileLock {
  public:
-  // Takes the lock on `folder`/`fileName` without waiting, creating the lock file when
-  // missing (the folder must exist); a link, folder or other entry planted at the lock
-  // file's path is removed as itself and a real lock file made anew. Returns nothing
-  // while another process (or another open lock) holds it, or when it cannot be had;
-  // `busy`, when given, tells the two apart: true while another holder has it.
-  static std::optional<FileLock> tryAcquire(const std::string& folder, const char* fileName,
+  // Takes the lock on the file `fileName` of the open folder `folderFd` without waiting,
+  // creating the lock file when missing; a link, folder or other entry planted at its
+  // name is removed as itself and a real lock file made anew. Returns nothing while
+  // another process (or another open lock) holds it, or when it cannot be had; `busy`,
+  // when given, tells the two apart: true while another holder has it.
+  static std::optional<FileLock> tryAcquire(int folderFd, const char* fileName,
                                             bool* busy = nullptr);
 
  private:

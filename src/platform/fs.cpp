@@ -1,7 +1,9 @@
 #include "platform/fs.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,8 +47,6 @@ UniqueFd openSubFolder(int parentFd, const char* name) {
   return fd;
 }
 
-void emptyFolder(UniqueFd folder);
-
 // Deletes the entry `name` of the folder `dirFd`: a folder with all it holds,
 // anything else (a link included) as itself. Returns false when it stays.
 bool deleteEntry(int dirFd, const char* name, unsigned char type) {
@@ -61,18 +62,6 @@ bool deleteEntry(int dirFd, const char* name, unsigned char type) {
   if (errno != EACCES && errno != EPERM) return false;
   allowOwnerChanges(dirFd);
   return ::unlinkat(dirFd, name, flags) == 0;
-}
-
-// Deletes everything inside the open folder; errors leave the item and go on.
-void emptyFolder(UniqueFd folder) {
-  const DirHandle dir = openFolderStream(std::move(folder));
-  if (!dir) return;
-  const int dirFd = ::dirfd(dir.get());
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    deleteEntry(dirFd, name, entry->d_type);
-  }
 }
 
 // Copies bytes [begin, end) of `in` to the same offsets of `out`, in the kernel
@@ -146,7 +135,101 @@ std::string momentaryName(const std::string& folder) {
          ".partial";
 }
 
+// The components of `relative`, empty and "." ones dropped; nothing when one of
+// them is "..", which could climb out of the base.
+std::optional<std::vector<std::string>> componentsOf(const std::string& relative) {
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    const auto end = std::min(relative.find('/', start), relative.size());
+    std::string component = relative.substr(start, end - start);
+    if (component == "..") return std::nullopt;
+    if (!component.empty() && component != ".") components.push_back(std::move(component));
+    start = end + 1;
+  }
+  return components;
+}
+
+OpenedFolder stopped(FolderStatus status, std::string component, int error = 0) {
+  return {status, UniqueFd(), std::move(component), error};
+}
+
+OpenedFolder opened(UniqueFd folder) {
+  return {FolderStatus::Ok, std::move(folder), std::string(), 0};
+}
+
+// The whole path in one call where the kernel has openat2: it refuses a link at any
+// component itself. An invalid descriptor for any failure (an older kernel too).
+UniqueFd openWithoutLinks(int baseFd, const std::string& relative) {
+  open_how how{};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  const long fd =
+      ::syscall(SYS_openat2, baseFd, relative.empty() ? "." : relative.c_str(), &how, sizeof how);
+  return UniqueFd(fd < 0 ? -1 : static_cast<int>(fd));
+}
+
+// Why the folder `name` of `parentFd` could not be opened (with `error`), named
+// `component` for the caller.
+OpenedFolder whyNotOpened(int parentFd, const std::string& name, std::string component, int error) {
+  struct stat st {};
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? stopped(FolderStatus::Missing, std::move(component))
+                           : stopped(FolderStatus::Failed, std::move(component), errno);
+  if (S_ISLNK(st.st_mode)) return stopped(FolderStatus::IsLink, std::move(component));
+  if (!S_ISDIR(st.st_mode)) return stopped(FolderStatus::NotAFolder, std::move(component));
+  return stopped(FolderStatus::Failed, std::move(component), error);
+}
+
 }  // namespace
+
+// Deletes everything inside the open folder; errors leave the item and go on.
+void emptyFolder(UniqueFd folder) {
+  const DirHandle dir = openFolderStream(std::move(folder));
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir.get());
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    deleteEntry(dirFd, name, entry->d_type);
+  }
+}
+
+bool removeEntry(int dirFd, const std::string& name) {
+  return !name.empty() && deleteEntry(dirFd, name.c_str(), DT_UNKNOWN);
+}
+
+OpenedFolder openFolderBelow(int baseFd, const std::string& relative, mode_t createMode) {
+  const auto components = componentsOf(relative);
+  if (!components) return stopped(FolderStatus::Failed, relative, EINVAL);
+  if (UniqueFd fd = openWithoutLinks(baseFd, relative)) return opened(std::move(fd));
+  // One component at a time: to create what is missing, and to tell where it stops.
+  UniqueFd current(::openat(baseFd, ".", kDirFlags));
+  if (!current) return stopped(FolderStatus::Failed, std::string(), errno);
+  std::string path;
+  for (const std::string& name : *components) {
+    path += (path.empty() ? "" : "/") + name;
+    UniqueFd next(::openat(current.get(), name.c_str(), kDirFlags));
+    if (!next && errno == ENOENT && createMode != 0) {
+      if (::mkdirat(current.get(), name.c_str(), createMode) != 0 && errno != EEXIST)
+        return stopped(FolderStatus::Failed, path, errno);
+      next = UniqueFd(::openat(current.get(), name.c_str(), kDirFlags));
+    }
+    if (!next) return whyNotOpened(current.get(), name, path, errno);
+    current = std::move(next);
+  }
+  return opened(std::move(current));
+}
+
+OpenedFolder openFolderBelow(const std::string& base, const std::string& relative,
+                             mode_t createMode) {
+  const UniqueFd baseFd(
+      ::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (baseFd) return openFolderBelow(baseFd.get(), relative, createMode);
+  if (errno == ENOENT) return stopped(FolderStatus::Missing, std::string());
+  if (errno == ENOTDIR) return stopped(FolderStatus::NotAFolder, std::string());
+  return stopped(FolderStatus::Failed, std::string(), errno);
+}
 
 void RemoveDir(const std::string& folder) {
   emptyFolder(UniqueFd(::open(folder.c_str(), kDirFlags)));
@@ -159,11 +242,8 @@ bool KillPath(const std::string& given) {
   if (::unlink(path.c_str()) == 0) return true;
   if (errno != EISDIR && errno != EPERM && errno != EACCES) return false;
   const auto [parent, name] = splitParent(path);
-  UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parentFd || name.empty()) return false;
-  struct stat st {};
-  if (::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return deleteEntry(parentFd.get(), name.c_str(), S_ISDIR(st.st_mode) ? DT_DIR : DT_REG);
+  const UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return parentFd && removeEntry(parentFd.get(), name);
 }
 
 FileResult copyIntoPlace(const std::string& from, const std::string& to) {
@@ -214,15 +294,20 @@ bool createFolder(const std::string& path) {
 }
 
 bool copyReplacing(const std::string& from, const std::string& to) {
+  return copyReplacing(from, AT_FDCWD, to);
+}
+
+bool copyReplacing(const std::string& from, int toFolder, const std::string& toName) {
   // Non-blocking open: a named pipe or device in the list must not hang the run.
   UniqueFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
   constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  UniqueFd out(::open(to.c_str(), kCreate, 0600));
-  if (!out && errno == EEXIST && ::unlink(to.c_str()) == 0)
-    out = UniqueFd(::open(to.c_str(), kCreate, 0600));
+  const char* to = toName.c_str();
+  UniqueFd out(::openat(toFolder, to, kCreate, 0600));
+  if (!out && errno == EEXIST && ::unlinkat(toFolder, to, 0) == 0)
+    out = UniqueFd(::openat(toFolder, to, kCreate, 0600));
   if (!out) return false;
 
   // The size the source reported when it was opened is all that is copied: a file
@@ -230,16 +315,15 @@ bool copyReplacing(const std::string& from, const std::string& to) {
   // end, cannot fill the disk.
   bool ok = copyData(in.get(), out.get(), st.st_size) && ::ftruncate(out.get(), st.st_size) == 0;
   if (::close(out.release()) != 0) ok = false;
-  if (!ok) ::unlink(to.c_str());
+  if (!ok) ::unlinkat(toFolder, to, 0);
   return ok;
 }
-// Makes sure that what stands at `path` is a regular file or nothing: a link, a
-// folder, a pipe or a socket planted there goes as itself (a link's target is
-// never touched). Returns false when such an entry cannot be removed.
-bool replaceIfNotARegularFile(const std::string& path) {
+
+bool replaceIfNotARegularFile(int dirFd, const std::string& name) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
-  return KillPath(path);
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode))
+    return true;
+  return removeEntry(dirFd, name);
 }
 
 std::string CreateFolderPath(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <memory>
@@ -50,6 +51,33 @@ struct DirCloser {
 // Owns an open folder stream; closing it closes its descriptor.
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
+// How opening a folder below a trusted base went.
+enum class FolderStatus {
+  Ok,          // the folder is open
+  Missing,     // a component is not there (and was not to be created)
+  IsLink,      // a component is a link; it was not followed
+  NotAFolder,  // a component is a file or another kind of entry
+  Failed,      // the system refused (see the error); also for a ".." component
+};
+
+// The outcome of openFolderBelow(): the open folder, or where and why it stopped.
+struct OpenedFolder {
+  FolderStatus status = FolderStatus::Failed;
+  UniqueFd fd;            // the folder, open for listing, when the status is Ok
+  std::string component;  // otherwise the path, relative to the base, where it stopped
+  int error = 0;          // the errno when the status is Failed
+};
+
+// Opens the folder `relative` below the open folder `baseFd` without following a
+// link at any of its components; missing components are created with `createMode`
+// (0 creates nothing). Never touches what a link points to.
+OpenedFolder openFolderBelow(int baseFd, const std::string& relative, mode_t createMode = 0);
+
+// openFolderBelow() from the folder at `base`, which is trusted: links in `base`
+// itself are followed, and it is never created (Missing with an empty component).
+OpenedFolder openFolderBelow(const std::string& base, const std::string& relative,
+                             mode_t createMode = 0);
+
 // A listing stream over the open folder `folder`, which it takes over; null when
 // `folder` is not an open folder.
 DirHandle openFolderStream(UniqueFd folder);
@@ -60,6 +88,13 @@ DirHandle openFolderStream(UniqueFd folder);
 // ignored: what cannot be deleted stays and the rest still goes.
 void RemoveDir(const std::string& folder);
 
+// Empties the open folder `folder` like RemoveDir(); nothing when it is not open.
+void emptyFolder(UniqueFd folder);
+
+// Deletes the entry `name` of the open folder `dirFd` like KillPath(): a folder with
+// its contents, anything else (a link included) as itself. False when it stays.
+bool removeEntry(int dirFd, const std::string& name);
+
 // Deletes the file, link or folder (with its contents) at `path` for good; a link
 // goes itself, its target stays. Returns true on success, false when nothing was
 // there or something could not be deleted.
@@ -68,10 +103,10 @@ bool KillPath(const std::string& path);
 // True when the attributes of `path` can be read: a file or a folder is there.
 bool folderExists(const std::string& path);
 
-// Makes sure that what stands at `path` is a regular file or nothing: a link, a
-// folder, a pipe or a socket there goes as itself (a link's target is never
-// touched). Returns false when such an entry cannot be removed.
-bool replaceIfNotARegularFile(const std::string& path);
+// Makes sure that what stands at `name` in the open folder `dirFd` is a regular
+// file or nothing: a link, a folder, a pipe or a socket there goes as itself (a
+// link's target is never touched). Returns false when such an entry cannot be removed.
+bool replaceIfNotARegularFile(int dirFd, const std::string& name);
 
 // True when the entry `name` of the open folder `dirFd` counts as a file: a regular
 // file, or a link whose target is not a folder (a dangling link included).
@@ -108,6 +143,9 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to);
 // replaced, never written through. Returns false (and leaves no partial target)
 // when the source is not a readable regular file or the target cannot be written.
 bool copyReplacing(const std::string& from, const std::string& to);
+
+// copyReplacing() to the entry `toName` of the open folder `toFolder`.
+bool copyReplacing(const std::string& from, int toFolder, const std::string& toName);
 
 // The part of `path` after its last "/", or the whole text when it has none.
 std::string GetFileNamePart(const std::string& path);

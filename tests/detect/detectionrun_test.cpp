@@ -129,7 +129,7 @@ TEST_F(DetectionRunTest, ASecondProcessWaitsForTheWorkspace) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t holder = fork();
   if (holder == 0) {
-    auto lock = detect::WorkspaceLock::tryAcquire(workspace());
+    auto lock = detect::WorkspaceLock::tryAcquire(detect::TempWorkspace(workspace()));
     const char byte = lock ? 1 : 0;
     (void)!write(ready[1], &byte, 1);
     usleep(600 * 1000);

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "detect/detect_package.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
 
 namespace fs = std::filesystem;
 using namespace edorix::detect;
@@ -29,11 +32,11 @@ TEST(TempWorkspace, FivePathsBelowTheRootInOneLetterCase) {
 
 TEST(WorkspaceLock, OneHolderAtATimeWithinAProcess) {
   TempDir dir;
-  auto first = WorkspaceLock::tryAcquire(dir / "edorixtemp");
+  auto first = WorkspaceLock::tryAcquire(TempWorkspace(dir / "edorixtemp"));
   ASSERT_TRUE(first.has_value());  // the WorkFolder is created on the way
-  EXPECT_FALSE(WorkspaceLock::tryAcquire(dir / "edorixtemp").has_value());
+  EXPECT_FALSE(WorkspaceLock::tryAcquire(TempWorkspace(dir / "edorixtemp")).has_value());
   first.reset();
-  EXPECT_TRUE(WorkspaceLock::tryAcquire(dir / "edorixtemp").has_value());
+  EXPECT_TRUE(WorkspaceLock::tryAcquire(TempWorkspace(dir / "edorixtemp")).has_value());
 }
 
 // Another process holding the lock keeps this one out until it dies; a crashed
@@ -45,7 +48,7 @@ TEST(WorkspaceLock, HeldByAnotherProcessUntilItDies) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {  // glibc keeps malloc usable in the child of a fork
-    const auto lock = WorkspaceLock::tryAcquire(dir.path());
+    const auto lock = WorkspaceLock::tryAcquire(TempWorkspace(dir.path()));
     const char ok = lock ? 'y' : 'n';
     (void)!::write(ready[1], &ok, 1);
     for (;;) ::pause();
@@ -56,12 +59,12 @@ TEST(WorkspaceLock, HeldByAnotherProcessUntilItDies) {
   ::close(ready[0]);
   EXPECT_EQ(ok, 'y');
 
-  EXPECT_FALSE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+  EXPECT_FALSE(WorkspaceLock::tryAcquire(TempWorkspace(dir.path())).has_value());
 
   ::kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WorkspaceLock::tryAcquire(dir.path()).has_value());
+  EXPECT_TRUE(WorkspaceLock::tryAcquire(TempWorkspace(dir.path())).has_value());
 }
 
 // Whatever was planted at the lock file's path (a link, a folder, a pipe) is
@@ -80,10 +83,10 @@ TEST(WorkspaceLock, ReplacesWhatWasPlantedAtTheLockPath) {
     SCOPED_TRACE(i);
     fs::create_directories(dir / "ws");
     plants[i]();
-    auto lock = WorkspaceLock::tryAcquire(dir / "ws");
+    auto lock = WorkspaceLock::tryAcquire(TempWorkspace(dir / "ws"));
     EXPECT_TRUE(lock.has_value());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockPath)));
-    EXPECT_FALSE(WorkspaceLock::tryAcquire(dir / "ws").has_value());  // and it holds
+    EXPECT_FALSE(WorkspaceLock::tryAcquire(TempWorkspace(dir / "ws")).has_value());  // and it holds
     lock.reset();
     fs::remove_all(dir / "ws");
   }
@@ -104,4 +107,63 @@ TEST(PrivateWorkspace, IsNewAndRemovedAfterUse) {
   }
   EXPECT_FALSE(fs::exists(root));
   EXPECT_TRUE(fs::is_empty(dir / "cache"));
+}
+
+// A link where the workspace root, or a folder between the cache root and it,
+// should be is removed as itself: the lock and a detection happen in real folders
+// made anew, and what the link pointed to stays byte for byte as it was.
+TEST(TempWorkspace, ALinkAtTheRootOrAParentIsReplacedNeverFollowed) {
+  struct Case {
+    const char* planted;            // below the cache root
+    const char* target;             // below the test folder
+    bool cacheRootFromEnvironment;  // else the test names it
+  };
+  const Case cases[] = {
+      {"Tarnwellsoft/edorixtemp", "victim", false},
+      {"Tarnwellsoft", "victim", false},
+      {"Tarnwellsoft/edorixtemp", "nowhere", false},
+      {"Tarnwellsoft", "victim", true},
+  };
+  const char* cacheBefore = std::getenv("XDG_CACHE_HOME");
+  const std::string savedCache = cacheBefore ? cacheBefore : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.planted) + " -> " + c.target);
+    TempDir dir;
+    // The victim looks like a workspace, and like the folder that holds one.
+    for (const std::string& prefix : {std::string("victim/"), std::string("victim/edorixtemp/")}) {
+      writeFile(dir / (prefix + "twaa.zip"), "mine");
+      writeFile(dir / (prefix + "twaa/docProps/app.xml"), "mine too");
+      writeFile(dir / (prefix + "notes.txt"), "notes");
+    }
+    fs::create_directories(dir / "cache/Tarnwellsoft");
+    const std::string link = dir / (std::string("cache/") + c.planted);
+    fs::remove(link);
+    fs::create_symlink(dir / c.target, link);
+    const auto before = edorix::test::treeSnapshot(dir / "victim");
+    ASSERT_TRUE(edorix::test::writeOfficePackage(
+        dir / "doc.xlsx", edorix::test::appXml("Microsoft Excel", "15.0300")));
+    std::string base = dir / "cache";
+    if (c.cacheRootFromEnvironment) {
+      ::setenv("XDG_CACHE_HOME", base.c_str(), 1);
+      base.clear();
+    }
+    const TempWorkspace workspace(dir / "cache/Tarnwellsoft/edorixtemp", base);
+    if (cacheBefore)
+      ::setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    else
+      ::unsetenv("XDG_CACHE_HOME");
+
+    const auto lock = WorkspaceLock::tryAcquire(workspace);
+    const PackageOutcome outcome = detectPackage(workspace, dir / "doc.xlsx", {});
+
+    EXPECT_TRUE(lock.has_value());
+    EXPECT_EQ(outcome.rows, std::vector<std::string>{"Microsoft Excel2013"});
+    EXPECT_TRUE(readWorkspaceMetadata(workspace).empty());  // cleared after the document
+    EXPECT_EQ(edorix::test::treeSnapshot(dir / "victim"), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere")));
+    EXPECT_EQ(edorix::test::treeSnapshot(dir / "cache"),
+              (std::vector<std::string>{"Tarnwellsoft /", "Tarnwellsoft/edorixtemp /",
+                                        "Tarnwellsoft/edorixtemp/.edorix.lock ",
+                                        "Tarnwellsoft/edorixtemp/twaa /"}));
+  }
 }

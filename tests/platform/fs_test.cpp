@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -173,4 +174,74 @@ TEST(PathParts, SplitAndNormaliseOnTheNativeSeparator) {
   TempDir dir;
   EXPECT_EQ(CreateFolderPath(dir.path() + "//x///y"), dir.path() + "/x/y/");
   EXPECT_TRUE(fs::is_directory(dir / "x/y"));
+}
+
+// Opening below a trusted base stops at the first component that is not a real
+// folder and names it, also when asked to create; a link there is never followed,
+// so what it points to stays as it was and nothing is made through it.
+TEST(OpenFolderBelow, NeverFollowsALinkBelowTheBase) {
+  const mode_t umaskBefore = ::umask(022);
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> plant;
+    const char* relative;
+    mode_t createMode;
+    FolderStatus status;
+    std::string component;
+    mode_t madeMode;  // the mode of home/a/b afterwards when the status is Ok
+  };
+  const auto link = [](const char* from, const char* to) {
+    return [from, to](const TempDir& dir) { fs::create_symlink(dir / to, dir / from); };
+  };
+  const Case cases[] = {
+      {"real folders",
+       [](const TempDir& dir) {
+         fs::create_directories(dir / "home/a");
+         ::mkdir((dir / "home/a/b").c_str(), 0750);
+       },
+       "a/b", 0, FolderStatus::Ok, "", 0750},
+      {"made private", {}, "a//b/.", 0700, FolderStatus::Ok, "", 0700},
+      {"made for the user", {}, "a/b", 0755, FolderStatus::Ok, "", 0755},
+      {"missing", {}, "a/b", 0, FolderStatus::Missing, "a", 0},
+      {"a link at the first component", link("home/a", "victim"), "a/b", 0700, FolderStatus::IsLink,
+       "a", 0},
+      {"a link at the last component",
+       [](const TempDir& dir) {
+         fs::create_directories(dir / "home/a");
+         fs::create_symlink(dir / "victim", dir / "home/a/b");
+       },
+       "a/b", 0700, FolderStatus::IsLink, "a/b", 0},
+      {"a dangling link", link("home/a", "nowhere"), "a/b", 0700, FolderStatus::IsLink, "a", 0},
+      {"a file", [](const TempDir& dir) { writeFile(dir / "home/a", "f"); }, "a/b", 0700,
+       FolderStatus::NotAFolder, "a", 0},
+      {"a climb out", {}, "a/../../victim", 0700, FolderStatus::Failed, "a/../../victim", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directories(dir / "home");
+    writeFile(dir / "victim/keep.txt", "keep");
+    fs::create_directories(dir / "victim/b");
+    if (c.plant) c.plant(dir);
+    const auto before = edorix::test::treeSnapshot(dir / "victim");
+
+    const OpenedFolder opened = openFolderBelow(dir / "home", c.relative, c.createMode);
+
+    EXPECT_EQ(opened.status, c.status);
+    EXPECT_EQ(opened.component, c.component);
+    EXPECT_EQ(bool(opened.fd), c.status == FolderStatus::Ok);
+    if (c.status == FolderStatus::Ok) {
+      struct stat made {
+      }, open{};
+      ASSERT_EQ(::lstat((dir / "home/a/b").c_str(), &made), 0);
+      ASSERT_EQ(::fstat(opened.fd.get(), &open), 0);
+      EXPECT_EQ(made.st_ino, open.st_ino);
+      EXPECT_EQ(made.st_mode & 07777, c.madeMode);
+    }
+    EXPECT_EQ(opened.error, c.status == FolderStatus::Failed ? EINVAL : 0);
+    EXPECT_EQ(edorix::test::treeSnapshot(dir / "victim"), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere")));
+  }
+  EXPECT_EQ(openFolderBelow(TempDir() / "nobase", "a", 0700).status, FolderStatus::Missing);
+  ::umask(umaskBefore);
 }

@@ -84,6 +84,25 @@ TEST_F(Form5Test, OnemuluEmptiesTheAutosaveFolderThenAsksForTheFolder) {
   EXPECT_FALSE(find<QRadioButton>("onemulu")->isChecked());
 }
 
+// With a link at the merged files' folder or at its autosave folder, choosing the
+// folder deletes nothing through it: what the link points to stays as it was.
+TEST_F(Form5Test, OnemuluDeletesNothingThroughALink) {
+  writeFile(m_temp / "documents/autosave/tw000.pdf", "mine");
+  writeFile(m_temp / "documents/tw000.pdf", "mine too");
+  const std::string paginor = paginorFolder().substr(0, paginorFolder().size() - 1);
+  for (const std::string& planted : {paginor, paginor + "/autosave"}) {
+    SCOPED_TRACE(planted);
+    std::filesystem::create_directories(paginor);
+    std::filesystem::remove(planted);
+    std::filesystem::create_symlink(m_temp / "documents", planted);
+    const auto before = treeSnapshot(m_temp / "documents");
+    desktop().setNextFolder({});
+    click("onemulu");
+    EXPECT_EQ(treeSnapshot(m_temp / "documents"), before);
+    std::filesystem::remove(planted);
+  }
+}
+
 TEST_F(Form5Test, HechengOpensForm5WithAFreshNameEachClick) {
   form->move(0, 0);
   form->show();

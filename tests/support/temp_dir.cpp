@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +63,24 @@ std::string readFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::vector<std::string> treeSnapshot(const std::string& folder) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    std::string line = it->path().lexically_relative(folder).string() + " ";
+    if (it->is_symlink())
+      line += "->" + fs::read_symlink(it->path()).string();
+    else if (it->is_directory())
+      line += "/";
+    else
+      line += readFile(it->path());
+    lines.push_back(std::move(line));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 namespace {

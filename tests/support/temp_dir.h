@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace edorix::test {
 
@@ -25,6 +26,11 @@ class TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 // The whole content of `path`; empty when it cannot be read.
 std::string readFile(const std::string& path);
+
+// Every entry below `folder`, in path order, one line each: its path relative to
+// `folder` and what it is: a file's bytes, "->" and a link's target (links are never
+// followed), or "/" for a folder. Empty when `folder` is missing.
+std::vector<std::string> treeSnapshot(const std::string& folder);
 
 // Folder of the real-document corpus (EDORIX_CORPUS), empty when it is not there.
 std::string corpusFolder();

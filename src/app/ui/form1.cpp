@@ -127,7 +127,7 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
       m_settings.pdfPrinter);
   m_outputModes = std::make_unique<printopts::ui::OutputModeHandlers>(
       m_options.output, m_options.printers.cpdf, *m_form5, *m_pdfFolder, *m_desktop, *m_language,
-      convert::autosaveFolder(m_settings.paginorFolder));
+      [this] { convert::clearAutosaveFolderIfFree(m_settings.paginorFolder); });
   m_form3 = std::make_unique<convert::ui::Form3>(this);
   m_job = std::make_unique<convert::ui::ConversionJob>(
       [this] { return printopts::ui::readJobOptions(m_options, *m_pdfFolder, *m_form5); },

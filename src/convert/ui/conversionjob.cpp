@@ -100,14 +100,9 @@ bool ConversionJob::prepare(const printopts::JobOptions& options) {
   // A merge owns the autosave folder for the whole job: another Edorix gathering its own
   // PDFs there would have them deleted, or merged into this job's file.
   if (merging) {
-    bool busy = false;
-    m_autosaveLock = claimAutosaveFolder(m_services.paginorFolder, &busy);
-    if (busy) {
-      message("另一个Edorix正在使用自动保存目录合并PDF，请等它完成后再开始",
-              "Another Edorix is merging PDFs in the autosave folder; start again when it has "
-              "finished");
-      return false;
-    }
+    AutosaveClaim claim = claimAutosaveFolder(m_services.paginorFolder);
+    if (!refuseMerge(claim)) return false;
+    m_autosaveLock = std::move(claim.lock);
   }
   m_form3.clearResults(options.mode == OutputMode::Printer);
   // The job works on the selected documents only; the others leave the list.
@@ -134,6 +129,38 @@ bool ConversionJob::prepare(const printopts::JobOptions& options) {
   m_form3.showCentred();
   if (m_List2->count() == 0) {
     message("请选择要打印的文件", "Please select files");
+    return false;
+  }
+  return true;
+}
+
+bool ConversionJob::refuseMerge(const AutosaveClaim& claim) {
+  const QString path = fileNameText(claim.check.path);
+  const auto say = [&](const QString& chinese, const QString& english) {
+    QWidget* owner = m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
+    m_services.desktop.warning(owner, m_services.language.pick(chinese, english));
+    return false;
+  };
+  switch (claim.check.status) {
+    case AutosaveCheck::Status::LinkAt:
+      // The user sees these folders: a link there is theirs, and nothing goes through it.
+      return say(QStringLiteral("%1 是一个链接，Edorix不会通过它写入或删除任何文件。"
+                                "请删除该链接后再合并PDF。")
+                     .arg(path),
+                 QStringLiteral("%1 is a link: Edorix writes and deletes nothing through it. "
+                                "Remove the link to merge PDFs.")
+                     .arg(path));
+    case AutosaveCheck::Status::Missing:
+    case AutosaveCheck::Status::Failed:
+      return say(QStringLiteral("不能使用合并目录 %1，不能合并PDF。").arg(path),
+                 QStringLiteral("The folder %1 cannot be used: PDFs cannot be merged.").arg(path));
+    case AutosaveCheck::Status::Ok:
+      break;
+  }
+  if (claim.busy) {
+    message("另一个Edorix正在使用自动保存目录合并PDF，请等它完成后再开始",
+            "Another Edorix is merging PDFs in the autosave folder; start again when it has "
+            "finished");
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/autosave.h"
 #include "convert/jobengine.h"
 #include "platform/filelock.h"
 #include "printopts/joboptions.h"
@@ -67,6 +68,8 @@ class ConversionJob : public QObject, private JobProgress {
  private:
   // The checks and preparations before the walk; false when a check ended the job.
   bool prepare(const printopts::JobOptions& options);
+  // False, after telling the user why, when a merge cannot have the autosave folder.
+  bool refuseMerge(const AutosaveClaim& claim);
   void showEnd(const JobSummary& summary, bool converting);
   void message(const char* chinese, const char* english);
 

@@ -8,7 +8,6 @@
 
 #include "detect/classify.h"
 #include "detect/detect_package.h"
-#include "detect/metadata.h"
 #include "platform/paths.h"
 #include "platform/ui/filenames.h"
 
@@ -93,13 +92,13 @@ void DetectionHandlers::runPass() {
 DetectionHandlers::WorkspaceClaim DetectionHandlers::waitForWorkspace(
     std::optional<WorkspaceLock>& lock, int position) {
   bool busy = false;
-  lock = WorkspaceLock::tryAcquire(m_workspace.workFolder(), &busy);
+  lock = WorkspaceLock::tryAcquire(m_workspace, &busy);
   if (lock) return WorkspaceClaim::Locked;
   if (!busy) return WorkspaceClaim::Unavailable;
   // Another Edorix is detecting: the bar runs without a value until it is done.
   const int maximum = m_ui.pbv1->maximum();
   m_ui.pbv1->setRange(0, 0);
-  while (!(lock = WorkspaceLock::tryAcquire(m_workspace.workFolder(), &busy)) && busy &&
+  while (!(lock = WorkspaceLock::tryAcquire(m_workspace, &busy)) && busy &&
          !m_stop.stop_requested()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QThread::msleep(50);
@@ -111,7 +110,7 @@ DetectionHandlers::WorkspaceClaim DetectionHandlers::waitForWorkspace(
 }
 
 void DetectionHandlers::Command13_Click() {
-  addRows(m_ui.hidden.List9, readMetadataLines(m_workspace.metadataFile()));
+  addRows(m_ui.hidden.List9, readWorkspaceMetadata(m_workspace));
 }
 
 void DetectionHandlers::List8_Click() {

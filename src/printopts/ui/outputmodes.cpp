@@ -3,7 +3,6 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
-#include "convert/autosave.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/languagesource.h"
@@ -33,14 +32,14 @@ OutputModeHandlers::OutputModeHandlers(const OutputControls& controls, const QRa
                                        Form5& form5, ChosenPdfFolder& pdfFolder,
                                        platform::ui::Desktop& desktop,
                                        const platform::ui::LanguageSource& language,
-                                       std::string autosaveFolder)
+                                       std::function<void()> clearAutosaveFolder)
     : m_ui(controls),
       m_cpdf(cpdf),
       m_form5(form5),
       m_pdfFolder(pdfFolder),
       m_desktop(desktop),
       m_language(language),
-      m_autosaveFolder(std::move(autosaveFolder)) {
+      m_clearAutosaveFolder(std::move(clearAutosaveFolder)) {
   platform::ui::onOptionClick(m_ui.hecheng, this, [this] { hecheng_Click(); });
   platform::ui::onOptionClick(m_ui.onemulu, this, [this] { onemulu_Click(); });
   platform::ui::onOptionClick(m_ui.onepdf, this, [this] { onepdf_Click(); });
@@ -56,7 +55,7 @@ void OutputModeHandlers::onemulu_Click() {
   // In one option group the selected button cannot be unselected: selecting
   // `onemulu` unselects `onepdf` and `cadmulu`.
   m_ui.onemulu->setChecked(true);
-  convert::ClearAutosaveFolder(m_autosaveFolder);
+  m_clearAutosaveFolder();
   QWidget* mainWindow = m_ui.onemulu->window();
   const QString folder = m_pdfFolder.PickFolder(
       mainWindow, m_language.pick(QStringLiteral("请选择PDF文件存放目录"),

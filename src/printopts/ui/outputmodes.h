@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <string>
 
@@ -35,11 +37,13 @@ class OutputModeHandlers : public QObject {
  public:
   // Works on `controls`; `cpdf` tells whether the job converts. The merged-file
   // dialog is `form5`; folders are chosen through `pdfFolder` and shown through
-  // `desktop`; prompts follow `language`. `autosaveFolder` is emptied before a
-  // folder is chosen for `onemulu`. Everything handed in must outlive the handlers.
+  // `desktop`; prompts follow `language`. `clearAutosaveFolder` empties the autosave
+  // folder before a folder is chosen for `onemulu`. Everything handed in must outlive
+  // the handlers.
   OutputModeHandlers(const OutputControls& controls, const QRadioButton* cpdf, Form5& form5,
                      ChosenPdfFolder& pdfFolder, platform::ui::Desktop& desktop,
-                     const platform::ui::LanguageSource& language, std::string autosaveFolder);
+                     const platform::ui::LanguageSource& language,
+                     std::function<void()> clearAutosaveFolder);
 
   // Merged-name dialog: when converting, Form5 gets a fresh default name and the
   // default folder and is shown; when printing nothing happens.
@@ -58,7 +62,7 @@ class OutputModeHandlers : public QObject {
   ChosenPdfFolder& m_pdfFolder;
   platform::ui::Desktop& m_desktop;
   const platform::ui::LanguageSource& m_language;
-  std::string m_autosaveFolder;
+  std::function<void()> m_clearAutosaveFolder;
 };
 
 }  // namespace edorix::printopts::ui
