@@ -146,9 +146,13 @@ bool KillPath(const std::string& given) {
   const auto [parent, name] = splitParent(path);
   UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parentFd || name.empty()) return false;
+  return removeEntryAt(parentFd.get(), name.c_str());
+}
+
+bool removeEntryAt(int dirFd, const char* name) {
   struct stat st {};
-  if (::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return deleteEntry(parentFd.get(), name.c_str(), S_ISDIR(st.st_mode) ? DT_DIR : DT_REG);
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return deleteEntry(dirFd, name, S_ISDIR(st.st_mode) ? DT_DIR : DT_REG);
 }
 
 bool folderExists(const std::string& path) {
@@ -178,11 +182,16 @@ bool copyReplacing(const std::string& from, const std::string& to) {
   // The size the source reported when it was opened is all that is copied: a file
   // that grows meanwhile, or a procfs file that reports 0 and then streams without
   // end, cannot fill the disk.
-  bool ok = copyData(in.get(), out.get(), st.st_size) && ::ftruncate(out.get(), st.st_size) == 0;
+  bool ok = copyOpenFile(in.get(), st.st_size, out.get());
   if (::close(out.release()) != 0) ok = false;
   if (!ok) ::unlink(to.c_str());
   return ok;
 }
+
+bool copyOpenFile(int in, off_t size, int out) {
+  return copyData(in, out, size) && ::ftruncate(out, size) == 0;
+}
+
 // Makes sure that what stands at `path` is a regular file or nothing: a link, a
 // folder, a pipe or a socket planted there goes as itself (a link's target is
 // never touched). Returns false when such an entry cannot be removed.

@@ -65,6 +65,11 @@ void RemoveDir(const std::string& folder);
 // there or something could not be deleted.
 bool KillPath(const std::string& path);
 
+// Deletes the entry `name` of the open folder `dirFd` for good: a folder with its
+// contents, anything else (a link included) as itself, never followed. Returns true
+// on success, false when nothing was there or something could not be deleted.
+bool removeEntryAt(int dirFd, const char* name);
+
 // True when the attributes of `path` can be read: a file or a folder is there.
 bool folderExists(const std::string& path);
 
@@ -92,6 +97,11 @@ bool createFolder(const std::string& path);
 // replaced, never written through. Returns false (and leaves no partial target)
 // when the source is not a readable regular file or the target cannot be written.
 bool copyReplacing(const std::string& from, const std::string& to);
+
+// Copies the first `size` bytes of the open file `in` (the size it reported when it
+// was opened) to the new, empty file `out` and gives `out` that length; holes of a
+// sparse source stay holes. False when reading or writing fails.
+bool copyOpenFile(int in, off_t size, int out);
 
 // The part of `path` after its last "/", or the whole text when it has none.
 std::string GetFileNamePart(const std::string& path);
