@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   edorix::app::ui::Form1 form(
       std::move(desktopOwner), settings,
       edorix::platform::office::createLibreOfficeAutomation(edorix::app::programOfficeSettings()),
-                              std::make_unique<edorix::platform::CupsPrinters>());
+      std::make_unique<edorix::platform::CupsPrinters>());
 
   const auto start = std::chrono::steady_clock::now();
   if (!options.paths.isEmpty()) addPaths(form, desktop, options);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   edorix::app::ui::Form1 form(
       std::make_unique<edorix::platform::ui::QtDesktop>(), {},
       edorix::platform::office::createLibreOfficeAutomation(edorix::app::programOfficeSettings()),
-                              std::make_unique<edorix::platform::CupsPrinters>());
+      std::make_unique<edorix::platform::CupsPrinters>());
   form.showCentred();
   return QApplication::exec();
 }

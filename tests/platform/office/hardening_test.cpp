@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -157,8 +157,9 @@ TEST_F(HardeningTest, LinksAmongThePrivateFoldersAreNeverFollowed) {
     EXPECT_EQ(snapshot(target.path()), before);
     // Replaced by the office's own folder or file (a documents folder goes with its office).
     struct stat info {};
-    if (lstat((cache + "/" + c.link).c_str(), &info) == 0)
+    if (lstat((cache + "/" + c.link).c_str(), &info) == 0) {
       EXPECT_FALSE(S_ISLNK(info.st_mode)) << "the link is still there";
+    }
     EXPECT_TRUE(edorix::test::processesMentioning(cache).empty());
   }
 }
@@ -170,14 +171,12 @@ TEST_F(HardeningTest, OnlyARegularFileIsOpened) {
   fs::create_directory(m_docs / "folder.xlsx");
   fs::create_symlink(m_docs / "pipe.xlsx", m_docs / "link to pipe.xlsx");
   auto excel = own().createExcel().value;
-  for (const std::string& path :
-       {m_docs / "pipe.xlsx", m_docs / "folder.xlsx", m_docs / "link to pipe.xlsx",
-        std::string("/dev/zero")}) {
+  for (const std::string& path : {m_docs / "pipe.xlsx", m_docs / "folder.xlsx",
+                                  m_docs / "link to pipe.xlsx", std::string("/dev/zero")}) {
     const auto start = Clock::now();
     const auto book = excel->workbooks().open(path);
     EXPECT_EQ(book.call.status, CallStatus::OpenFailed) << path;
-    EXPECT_NE(book.call.message.find("not a regular file"), std::string::npos)
-        << book.call.message;
+    EXPECT_NE(book.call.message.find("not a regular file"), std::string::npos) << book.call.message;
     EXPECT_LT(Clock::now() - start, 5s) << path;
   }
   EXPECT_EQ(officeOn(profiles()), 0) << "an office started for no document";
@@ -207,8 +206,7 @@ TEST_F(HardeningTest, AHugeSparseDocumentMakesNoHugeCopy) {
   const auto refused = excel->workbooks().open(hole);
   EXPECT_LT(Clock::now() - start, 5s);
   EXPECT_EQ(refused.call.status, CallStatus::OpenFailed);
-  EXPECT_NE(refused.call.message.find("holds no data"), std::string::npos)
-      << refused.call.message;
+  EXPECT_NE(refused.call.message.find("holds no data"), std::string::npos) << refused.call.message;
 
   const std::string giant = m_docs / "giant.xlsx";
   fs::copy_file(fixture("poi/56278.xlsx"), giant);
@@ -316,6 +314,7 @@ TEST_F(HardeningTest, AFrozenKeptOfficeIsReplacedAtOnce) {
   std::cout << "the job after a frozen kept office took "
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
   EXPECT_TRUE(converted.ok()) << converted.message;
+  EXPECT_LT(took, 20s) << "the job waited on the frozen office";
   const pid_t fresh = officeOn(profiles());
   EXPECT_NE(fresh, 0);
   EXPECT_NE(fresh, kept);

@@ -57,7 +57,10 @@ UniqueFd duplicate(int fd) { return UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 }  // namespace
 
 PrivateFolder::PrivateFolder(UniqueFd parent, std::string name, UniqueFd fd, std::string path)
-    : m_parent(std::move(parent)), m_name(std::move(name)), m_fd(std::move(fd)), m_path(std::move(path)) {}
+    : m_parent(std::move(parent)),
+      m_name(std::move(name)),
+      m_fd(std::move(fd)),
+      m_path(std::move(path)) {}
 
 std::optional<PrivateFolder> PrivateFolder::openRoot(const std::string& root, std::string* error) {
   std::string normal = fs::path(root).lexically_normal().string();

@@ -84,8 +84,8 @@ bool prepare(const PrivateFolder& folder, const std::string& programFolder, bool
     if (S_ISREG(info.st_mode)) return true;
     user->remove(kSettings);  // a link or anything else goes as itself
   }
-  const UniqueFd out(::openat(user->fd(), kSettings,
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const UniqueFd out(
+      ::openat(user->fd(), kSettings, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out || !writeText(out.get(), configuration(programFolder, hidden))) {
     *error = "cannot write " + user->pathOf(kSettings);
     return false;

@@ -33,8 +33,7 @@ class HiddenProfile {
   void reset();
 
  private:
-  HiddenProfile(PrivateFolder root, PrivateFolder folder, std::string programFolder,
-                UniqueFd lock);
+  HiddenProfile(PrivateFolder root, PrivateFolder folder, std::string programFolder, UniqueFd lock);
   PrivateFolder m_root;
   PrivateFolder m_folder;
   std::string m_programFolder;

@@ -158,9 +158,9 @@ class OfficePool : public std::enable_shared_from_this<OfficePool> {
 
   OfficeSettings m_settings;
   std::shared_ptr<Watchdog> m_watchdog;
-  std::shared_ptr<OfficeInstance> m_hidden;   // in use, or kept idle
-  std::weak_ptr<OfficeInstance> m_handed;     // what its holders share; expired while idle
-  std::optional<Watchdog::Ticket> m_idleEnd;  // ends the idle office once its time is up
+  std::shared_ptr<OfficeInstance> m_hidden;           // in use, or kept idle
+  std::weak_ptr<OfficeInstance> m_handed;             // what its holders share; expired while idle
+  std::optional<Watchdog::Ticket> m_idleEnd;          // ends the idle office once its time is up
   std::chrono::steady_clock::time_point m_idleUntil;  // when the idle office's time is up
   bool m_sweptSockets = false;
 };

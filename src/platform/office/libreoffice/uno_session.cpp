@@ -286,9 +286,8 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
         return CallResult::success();
       });
   struct stat info {};
-  if (result.ok() &&
-      (::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-       !S_ISREG(info.st_mode) || info.st_size == 0)) {
+  if (result.ok() && (::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                      !S_ISREG(info.st_mode) || info.st_size == 0)) {
     result = CallResult::failure(CallStatus::Failed, std::string(member) + ": no PDF was written");
   }
   if (result.ok()) {

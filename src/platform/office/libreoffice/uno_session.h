@@ -30,8 +30,8 @@ struct LoadedDocument {
   Reference<css::lang::XComponent> component;
   std::shared_ptr<OfficeInstance> office;  // the office it was loaded into; none once closed
   AutomationKind kind = AutomationKind::Excel;
-  std::string originalPath;   // the caller's file
-  std::string loadedPath;     // what the office loaded: the private copy, or the file itself
+  std::string originalPath;  // the caller's file
+  std::string loadedPath;    // what the office loaded: the private copy, or the file itself
   std::optional<PrivateFolder> privateFolder;  // the private copy's folder; none when visible
   std::uint64_t workBytes = 0;
   std::chrono::milliseconds closeDeadline{0};

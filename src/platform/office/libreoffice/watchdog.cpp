@@ -18,8 +18,7 @@ Watchdog::Ticket Watchdog::arm(std::chrono::milliseconds timeout, std::function<
               }});
 }
 
-Watchdog::Ticket Watchdog::repeat(std::chrono::milliseconds interval,
-                                  std::function<bool()> check) {
+Watchdog::Ticket Watchdog::repeat(std::chrono::milliseconds interval, std::function<bool()> check) {
   return add({std::chrono::steady_clock::now() + interval, std::move(check), interval});
 }
 

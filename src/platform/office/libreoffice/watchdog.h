@@ -36,8 +36,8 @@ class Watchdog {
  private:
   struct Entry {
     std::chrono::steady_clock::time_point deadline;  // when it runs next
-    std::function<bool()> action;                     // true: it has acted, never again
-    std::chrono::milliseconds interval{0};            // of a repeated check; 0 runs once
+    std::function<bool()> action;                    // true: it has acted, never again
+    std::chrono::milliseconds interval{0};           // of a repeated check; 0 runs once
     bool fired = false;
   };
   Ticket add(Entry entry);
