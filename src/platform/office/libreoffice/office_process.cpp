@@ -123,7 +123,7 @@ void OfficeProcess::signalGroup(int signal) {
 GroupActivity groupActivity(pid_t group) {
   GroupActivity activity;
   const UniqueFd proc(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const DirHandle dir = openFolderStream(UniqueFd(dup(proc.get())));
+  const DirHandle dir = openFolderStream(UniqueFd(fcntl(proc.get(), F_DUPFD_CLOEXEC, 0)));
   if (!dir) return activity;
   while (const dirent* entry = readdir(dir.get())) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;

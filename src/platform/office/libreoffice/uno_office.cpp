@@ -35,8 +35,6 @@ constexpr int kMaxRestarts = 3;
 // A refused connection costs microseconds; a long pause would add to every start.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kTerminateWait = std::chrono::milliseconds(10000);
-// A kept office about to serve again answers a trivial call at once, or it has hung.
-constexpr auto kReuseAnswer = std::chrono::milliseconds(1000);
 constexpr const char* kHiddenPipePrefix = "edorix_hidden_";
 
 // The UNO runtime of this process is process-wide by nature: it is bootstrapped once,
@@ -73,24 +71,6 @@ void removeSocket(const std::string& path) {
     unlink(path.c_str());
 }
 
-// Socket files that hidden offices of Edorix processes that no longer run left behind
-// (a program that crashed takes its office with it, but not the office's socket).
-void removeStaleSockets() {
-  const std::string prefix = fs::path(pipeSocketPath(kHiddenPipePrefix, getuid())).filename();
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    const auto end = rest.find('_');
-    if (end == 0 || end == std::string::npos || rest.find_first_not_of("0123456789") != end)
-      continue;
-    const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, end).c_str()));
-    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
-      removeSocket(entry.path().string());
-  }
-}
-
 }  // namespace
 
 std::string toUtf8(const rtl::OUString& text) {
@@ -125,6 +105,22 @@ css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properti
     ++out;
   }
   return sequence;
+}
+
+void removeStaleOfficeSockets() {
+  const std::string prefix = fs::path(pipeSocketPath(kHiddenPipePrefix, getuid())).filename();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const auto end = rest.find('_');
+    if (end == 0 || end == std::string::npos || rest.find_first_not_of("0123456789") != end)
+      continue;
+    const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, end).c_str()));
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+      removeSocket(entry.path().string());
+  }
 }
 
 // ---------------------------------------------------------------- OfficeInstance
@@ -450,79 +446,6 @@ void OfficeInstance::end(const std::string& reason) {
   if (m_work) m_work->removeSelf();
   m_work.reset();
   m_profile.reset();
-}
-
-// ---------------------------------------------------------------- OfficePool
-
-OfficePool::OfficePool(OfficeSettings settings)
-    : m_settings(std::move(settings)), m_watchdog(std::make_shared<Watchdog>()) {}
-
-OfficePool::~OfficePool() {
-  if (m_handed.expired()) endKept();
-}
-
-void OfficePool::Release::operator()(OfficeInstance*) {
-  // Weak references keep this deleter as long as they live; the office must not wait for them.
-  const auto last = std::move(office);
-  if (const auto owner = pool.lock()) owner->becameIdle(last.get());
-}
-
-std::shared_ptr<OfficeInstance> OfficePool::hand(const std::shared_ptr<OfficeInstance>& office) {
-  std::shared_ptr<OfficeInstance> handed(office.get(), Release{office, weak_from_this()});
-  m_handed = handed;
-  return handed;
-}
-
-Result<std::shared_ptr<OfficeInstance>> OfficePool::hiddenOffice() {
-  if (auto handed = m_handed.lock(); handed && handed->alive()) return {{}, handed};
-  if (m_handed.expired() && m_hidden) {
-    // Kept idle: it serves again unless its idle time ran out (whether or not the watchdog
-    // has ended it yet), it ended by itself, or it no longer answers.
-    const bool ended = m_idleEnd && m_watchdog->disarm(*m_idleEnd);
-    m_idleEnd.reset();
-    if (ended || std::chrono::steady_clock::now() >= m_idleUntil)
-      m_hidden->end("it was idle for too long");
-    if (m_hidden->alive() && m_hidden->answers(kReuseAnswer)) return {{}, hand(m_hidden)};
-  }
-  // What its holders still have of an office that ended goes with them.
-  m_hidden.reset();
-  if (!m_sweptSockets) {
-    removeStaleSockets();
-    m_sweptSockets = true;
-  }
-  auto started = OfficeInstance::startHidden(m_settings, m_watchdog);
-  if (started.ok()) {
-    m_hidden = std::move(started.value);
-    started.value = hand(m_hidden);
-  }
-  return started;
-}
-
-void OfficePool::becameIdle(const OfficeInstance* office) {
-  if (office != m_hidden.get()) return;  // one that ended and was replaced
-  if (m_settings.keepIdleFor <= std::chrono::milliseconds(0) || !m_hidden->alive()) {
-    m_hidden.reset();
-    return;
-  }
-  // Once its time is up it ends on the watchdog's thread, reaped and its sockets gone; its
-  // link, private folders and profile slot go at the pool's next call.
-  m_idleUntil = std::chrono::steady_clock::now() + m_settings.keepIdleFor;
-  m_idleEnd = m_watchdog->arm(m_settings.keepIdleFor, m_hidden->idleEnder());
-}
-
-void OfficePool::releaseIdleOffice() {
-  if (m_handed.expired()) endKept();
-}
-
-void OfficePool::endKept() {
-  if (!m_hidden) return;
-  if (m_idleEnd && m_watchdog->disarm(*m_idleEnd)) m_hidden->end("it was idle for too long");
-  m_idleEnd.reset();
-  m_hidden.reset();  // a running office is asked to terminate
-}
-
-Result<std::shared_ptr<OfficeInstance>> OfficePool::visibleOffice() {
-  return OfficeInstance::connectVisible(m_settings, m_watchdog);
 }
 
 }  // namespace edorix::platform::office

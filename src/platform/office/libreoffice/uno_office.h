@@ -34,6 +34,10 @@ rtl::OUString fromUtf8(const std::string& text);
 // The property sequence of plain name/value pairs, each value as its UNO type.
 css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properties);
 
+// Removes the socket files that hidden offices of Edorix processes that no longer run left
+// in /tmp (a program that crashed takes its office with it, but not the office's socket).
+void removeStaleOfficeSockets();
+
 // A running office: a hidden one of Edorix's own (its process group, private profile
 // slot and pipe), or the link to the visible office, which belongs to the user. Once it
 // has ended (quit, killed, crashed or timed out) every call fails with OfficeGone; it
