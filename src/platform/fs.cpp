@@ -313,10 +313,14 @@ bool copyReplacing(const std::string& from, int toFolder, const std::string& toN
   // The size the source reported when it was opened is all that is copied: a file
   // that grows meanwhile, or a procfs file that reports 0 and then streams without
   // end, cannot fill the disk.
-  bool ok = copyData(in.get(), out.get(), st.st_size) && ::ftruncate(out.get(), st.st_size) == 0;
+  bool ok = copyOpenFile(in.get(), st.st_size, out.get());
   if (::close(out.release()) != 0) ok = false;
   if (!ok) ::unlinkat(toFolder, to, 0);
   return ok;
+}
+
+bool copyOpenFile(int in, off_t size, int out) {
+  return copyData(in, out, size) && ::ftruncate(out, size) == 0;
 }
 
 bool replaceIfNotARegularFile(int dirFd, const std::string& name) {

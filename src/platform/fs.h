@@ -147,6 +147,11 @@ bool copyReplacing(const std::string& from, const std::string& to);
 // copyReplacing() to the entry `toName` of the open folder `toFolder`.
 bool copyReplacing(const std::string& from, int toFolder, const std::string& toName);
 
+// Copies the first `size` bytes of the open file `in` (the size it reported when it
+// was opened) to the new, empty file `out` and gives `out` that length; holes of a
+// sparse source stay holes. False when reading or writing fails.
+bool copyOpenFile(int in, off_t size, int out);
+
 // The part of `path` after its last "/", or the whole text when it has none.
 std::string GetFileNamePart(const std::string& path);
 

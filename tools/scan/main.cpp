@@ -31,6 +31,7 @@
 
 #include "actions.h"
 #include "answers.h"
+#include "app/office_settings.h"
 #include "app/ui/form1.h"
 #include "controls.h"
 #include "convert/ui/conversionjob.h"
@@ -190,9 +191,11 @@ int main(int argc, char** argv) {
   edorix::app::ui::Form1Settings settings;
   settings.workspaceRoot = options.workspace;
   settings.timedNotice = notice;
-  edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
-                              edorix::platform::office::createLibreOfficeAutomation(),
-                              std::make_unique<edorix::platform::CupsPrinters>());
+  // The program's own office settings: a played job is the program's job.
+  edorix::app::ui::Form1 form(
+      std::move(desktopOwner), settings,
+      edorix::platform::office::createLibreOfficeAutomation(edorix::app::programOfficeSettings()),
+      std::make_unique<edorix::platform::CupsPrinters>());
 
   const auto start = std::chrono::steady_clock::now();
   if (!options.paths.isEmpty()) addPaths(form, desktop, options);

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include <chrono>
-
+#include "app/office_settings.h"
 #include "app/ui/form1.h"
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
@@ -16,12 +15,10 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
 
-  // A repeat job a few moments later finds the office still running.
-  edorix::platform::office::OfficeSettings office;
-  office.keepIdleFor = std::chrono::minutes(3);
-  edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
-                              edorix::platform::office::createLibreOfficeAutomation(office),
-                              std::make_unique<edorix::platform::CupsPrinters>());
+  edorix::app::ui::Form1 form(
+      std::make_unique<edorix::platform::ui::QtDesktop>(), {},
+      edorix::platform::office::createLibreOfficeAutomation(edorix::app::programOfficeSettings()),
+      std::make_unique<edorix::platform::CupsPrinters>());
   form.showCentred();
   return QApplication::exec();
 }

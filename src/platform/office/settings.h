@@ -19,6 +19,11 @@ struct OfficeSettings {
   // follows the call's kind and the document's size (1: the figures the backend
   // measured, with room for a busy machine; tests use less to see a hung office end).
   double deadlineScale = 1.0;
+  // How long a hidden office may do no work at all (no CPU time, no reading or writing)
+  // while a call waits on it before it counts as hung and is ended, whatever the call's
+  // deadline; a working office on a big document never pauses that long. 0 turns the
+  // check off.
+  std::chrono::milliseconds hangAfter{20000};
   // How long the hidden office keeps running, hidden and idle, after its last holder let
   // go, for the next document to find it started; 0 ends it as soon as nobody holds it.
   std::chrono::milliseconds keepIdleFor{0};

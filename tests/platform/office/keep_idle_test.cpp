@@ -17,15 +17,18 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using edorix::test::waitUntil;
 
-// The files named `name` below `folder` that the process `pid` has open, a removed one
-// included.
-std::vector<std::string> filesOpen(pid_t pid, const std::string& folder, const std::string& name) {
+// The files below `folder` with the extension `extension` that the process `pid` has
+// open, a removed one included (a private copy keeps only its document's extension).
+std::vector<std::string> filesOpen(pid_t pid, const std::string& folder,
+                                   const std::string& extension) {
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    const std::string target = fs::read_symlink(entry.path(), ec).string();
-    if (!ec && target.rfind(folder + "/", 0) == 0 &&
-        fs::path(target).filename().string().rfind(name, 0) == 0) {
+    std::string target = fs::read_symlink(entry.path(), ec).string();
+    const std::string removed = " (deleted)";
+    if (target.size() > removed.size() && target.ends_with(removed))
+      target.resize(target.size() - removed.size());
+    if (!ec && target.rfind(folder + "/", 0) == 0 && fs::path(target).extension() == extension) {
       found.push_back(target);
     }
   }
@@ -139,7 +142,7 @@ TEST_F(KeepIdleTest, PresentationsLetGoOfAreClosedInTheOffice) {
     auto presentation = powerpoint->presentations().open(fixture(name));
     ASSERT_TRUE(presentation.ok()) << presentation.call.message;
     EXPECT_TRUE(presentation.value->saveAs(m_out / "slides.pdf", 32).ok());
-    const std::string file = fs::path(name).filename();
+    const std::string file = fs::path(name).extension();
     EXPECT_FALSE(filesOpen(running[0], profiles(), file).empty()) << "not seen open: " << name;
     presentation.value.reset();
     EXPECT_TRUE(filesOpen(running[0], profiles(), file).empty()) << name << " is still open";

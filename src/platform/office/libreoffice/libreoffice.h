@@ -20,11 +20,20 @@
 // PDFs are written in a private folder and moved to their target when finished, so no
 // lock or temporary file of the office ever appears beside a document or an output.
 //
+// The profiles and private folders are opened without following a link at any level below
+// the user's cache folder (see private_folders.h); a link planted there is removed as
+// itself. A document is opened once, refused unless it is a regular file with data, and
+// copied from that descriptor, holes kept, under a short name of the office's own.
+//
 // Every call runs under a deadline that fits its kind and the document's size (see
 // deadlines.h); a watchdog thread (the factory's one thread) kills an office that does
-// not answer in time. A call on an office that has ended (timed out, killed or crashed)
-// fails, and so does every later call on the documents it held; the next Open starts a
-// fresh office. Killed offices leave no process, socket file or private copy behind.
+// not answer in time, and one that does no work at all for `hangAfter` while a call waits
+// on it (a stopped office), whatever the deadline. A kept office answers a trivial call
+// within a second before it serves again, or a fresh one takes its place; once its idle
+// time is up it is ended, reaped and its socket files removed on the watchdog's thread. A call on
+// an office that has ended (timed out, killed or crashed) fails, and so does every later call on
+// the documents it held; the next Open starts a fresh office. Killed offices leave no process,
+// socket file or private copy behind.
 //
 // A visible Excel (Visible true before Open) is an ordinary office of its own with
 // windows, started detached so that it stays with the user after Edorix is done.

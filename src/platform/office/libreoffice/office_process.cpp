@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <thread>
+
+#include "platform/fs.h"
 
 extern char** environ;
 
@@ -20,6 +23,16 @@ std::vector<char*> argvPointers(const std::vector<std::string>& argv) {
   for (const auto& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// The text of a small file below /proc; empty when it cannot be read.
+std::string readProcFile(int proc, const std::string& name) {
+  std::string text;
+  const UniqueFd fd(openat(proc, name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return text;
+  char buffer[1024];
+  for (ssize_t n; (n = read(fd.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
 }
 
 // In the forked child: only async-signal-safe calls until exec.
@@ -66,15 +79,17 @@ bool OfficeProcess::start(const std::vector<std::string>& argv, std::string* err
 }
 
 bool OfficeProcess::hasExited(int* status) {
-  if (m_pid == 0) return true;
+  std::lock_guard lock(m_mutex);
+  const pid_t pid = m_pid.load();
+  if (pid == 0) return true;
   siginfo_t info{};
-  if (waitid(P_PID, m_pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) {
+  if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0) {
     return false;
   }
   // Anything the office left in its group goes with it, before its id is released.
-  killpg(m_pid, SIGKILL);
+  killpg(pid, SIGKILL);
   int st = 0;
-  while (waitpid(m_pid, &st, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
   if (status) *status = st;
   m_pid = 0;
@@ -91,11 +106,51 @@ bool OfficeProcess::waitForExit(std::chrono::milliseconds timeout) {
 }
 
 void OfficeProcess::killGroup() {
-  if (m_pid == 0) return;
-  killpg(m_pid, SIGKILL);
-  while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+  std::lock_guard lock(m_mutex);
+  const pid_t pid = m_pid.load();
+  if (pid == 0) return;
+  killpg(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
   m_pid = 0;
+}
+
+void OfficeProcess::signalGroup(int signal) {
+  std::lock_guard lock(m_mutex);
+  if (const pid_t pid = m_pid.load(); pid != 0) killpg(pid, signal);
+}
+
+GroupActivity groupActivity(pid_t group) {
+  GroupActivity activity;
+  const UniqueFd proc(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const DirHandle dir = openFolderStream(UniqueFd(fcntl(proc.get(), F_DUPFD_CLOEXEC, 0)));
+  if (!dir) return activity;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    // pid (comm) state ppid pgrp ... utime stime: the name may hold anything, so the
+    // fields are counted from its closing parenthesis.
+    const std::string stat = readProcFile(proc.get(), std::string(entry->d_name) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long long ppid = 0, pgrp = 0;
+    fields >> state >> ppid >> pgrp;
+    if (!fields || pgrp != group) continue;
+    std::string skipped;
+    for (int field = 6; field < 14; ++field) fields >> skipped;
+    std::uint64_t utime = 0, stime = 0;
+    fields >> utime >> stime;
+    ++activity.processes;
+    activity.cpuTicks += utime + stime;
+    std::istringstream io(readProcFile(proc.get(), std::string(entry->d_name) + "/io"));
+    for (std::string key; io >> key;) {
+      std::uint64_t bytes = 0;
+      io >> bytes;
+      if (key == "rchar:" || key == "wchar:") activity.ioBytes += bytes;
+    }
+  }
+  return activity;
 }
 
 bool startDetached(const std::vector<std::string>& argv, std::string* error) {

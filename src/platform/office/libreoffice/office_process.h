@@ -2,7 +2,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,9 @@ namespace edorix::platform::office {
 
 // A child process in a process group of its own, which receives SIGKILL when the
 // thread that started it ends. The destructor kills the group and reaps the child,
-// so no office outlives its owner.
+// so no office outlives its owner. Reaping is safe from two threads at once (the
+// owner's and the watchdog's): the child is reaped once, and its id is never signalled
+// after that.
 class OfficeProcess {
  public:
   OfficeProcess() = default;
@@ -23,17 +28,32 @@ class OfficeProcess {
   // other inherited descriptor; false and *error when it cannot be started.
   bool start(const std::vector<std::string>& argv, std::string* error);
   // Process id (and group id) of the running child; 0 when none runs.
-  pid_t pid() const { return m_pid; }
+  pid_t pid() const { return m_pid.load(); }
   // True when the child has ended (it is then reaped); its wait status in *status.
   bool hasExited(int* status = nullptr);
   // Waits up to `timeout` for the child to end; true when it did.
   bool waitForExit(std::chrono::milliseconds timeout);
   // Kills the whole group and reaps the child; nothing when none runs.
   void killGroup();
+  // Sends `signal` to the whole group while the child has not been reaped.
+  void signalGroup(int signal);
 
  private:
-  pid_t m_pid = 0;
+  std::mutex m_mutex;  // held while the child is reaped or its group signalled
+  std::atomic<pid_t> m_pid{0};
 };
+
+// What the processes of the group `group` have done so far: their CPU time and the bytes
+// they read and wrote (any of these moving means the group is at work).
+struct GroupActivity {
+  std::uint64_t cpuTicks = 0;
+  std::uint64_t ioBytes = 0;
+  int processes = 0;
+  bool operator==(const GroupActivity&) const = default;
+};
+// The activity of the group `group` now, from /proc; processes of other users, which
+// cannot be read, count as idle.
+GroupActivity groupActivity(pid_t group);
 
 // Starts argv detached from Edorix: a new session, reparented to init, never waited
 // for or killed by Edorix (the visible office that stays with the user).

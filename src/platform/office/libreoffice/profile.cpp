@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 namespace edorix::platform::office {
-namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxSlots = 64;
@@ -61,88 +60,105 @@ std::string configuration(const std::string& programFolder, bool hidden) {
   return xml;
 }
 
-bool prepare(const std::string& folder, const std::string& programFolder, bool hidden,
+// Writes all of `text` to `fd`; false when it cannot.
+bool writeText(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool prepare(const PrivateFolder& folder, const std::string& programFolder, bool hidden,
              std::string* error) {
-  std::error_code ec;
-  fs::create_directories(folder + "/user", ec);
-  if (ec) {
-    *error = "cannot create the office profile " + folder + ": " + ec.message();
+  const auto user = folder.folder("user", error);
+  if (!user) {
+    *error = "cannot create the office profile " + folder.path() + ": " + *error;
     return false;
   }
-  const std::string file = folder + "/user/registrymodifications.xcu";
-  if (fs::exists(file, ec)) return true;
-  std::ofstream out(file, std::ios::binary);
-  out << configuration(programFolder, hidden);
-  if (!out.flush()) {
-    *error = "cannot write " + file;
+  constexpr const char* kSettings = "registrymodifications.xcu";
+  struct stat info {};
+  if (::fstatat(user->fd(), kSettings, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISREG(info.st_mode)) return true;
+    user->remove(kSettings);  // a link or anything else goes as itself
+  }
+  const UniqueFd out(
+      ::openat(user->fd(), kSettings, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out || !writeText(out.get(), configuration(programFolder, hidden))) {
+    *error = "cannot write " + user->pathOf(kSettings);
     return false;
   }
   return true;
 }
 
+// Opens the lock file `name` of a profile slot, made when missing; a link or anything
+// else that is not a plain file goes as itself first.
+UniqueFd openLockFile(const PrivateFolder& root, const std::string& name) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UniqueFd fd(::openat(root.fd(), name.c_str(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (fd && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    if (!root.remove(name)) break;
+  }
+  return {};
+}
+
 }  // namespace
 
-HiddenProfile::HiddenProfile(std::string path, std::string programFolder, int lockFd)
-    : m_path(std::move(path)), m_programFolder(std::move(programFolder)), m_lockFd(lockFd) {}
-
-HiddenProfile::HiddenProfile(HiddenProfile&& other) noexcept
-    : m_path(std::move(other.m_path)),
-      m_programFolder(std::move(other.m_programFolder)),
-      m_lockFd(other.m_lockFd) {
-  other.m_lockFd = -1;
-}
-
-HiddenProfile& HiddenProfile::operator=(HiddenProfile&& other) noexcept {
-  if (this != &other) {
-    if (m_lockFd >= 0) close(m_lockFd);
-    m_path = std::move(other.m_path);
-    m_programFolder = std::move(other.m_programFolder);
-    m_lockFd = other.m_lockFd;
-    other.m_lockFd = -1;
-  }
-  return *this;
-}
-
-HiddenProfile::~HiddenProfile() {
-  if (m_lockFd >= 0) close(m_lockFd);  // releases the slot
-}
+HiddenProfile::HiddenProfile(PrivateFolder root, PrivateFolder folder, std::string programFolder,
+                             UniqueFd lock)
+    : m_root(std::move(root)),
+      m_folder(std::move(folder)),
+      m_programFolder(std::move(programFolder)),
+      m_lock(std::move(lock)) {}
 
 std::optional<HiddenProfile> HiddenProfile::acquire(const std::string& root,
                                                     const std::string& programFolder,
                                                     std::string* error) {
-  std::error_code ec;
-  fs::create_directories(root, ec);
+  auto rootFolder = PrivateFolder::openRoot(root, error);
+  if (!rootFolder) {
+    *error = "cannot create office profiles in " + root + ": " + *error;
+    return std::nullopt;
+  }
   for (int slot = 0; slot < kMaxSlots; ++slot) {
-    const std::string path = root + "/hidden-" + std::to_string(slot);
-    const int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const std::string name = "hidden-" + std::to_string(slot);
+    UniqueFd lock = openLockFile(*rootFolder, name + ".lock");
+    if (!lock) {
       *error = "cannot create office profiles in " + root;
       return std::nullopt;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      close(fd);
-      continue;
-    }
-    HiddenProfile profile(path, programFolder, fd);
-    if (!prepare(path, programFolder, true, error)) return std::nullopt;
-    return profile;
+    if (flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    auto folder = rootFolder->folder(name, error);
+    if (!folder || !prepare(*folder, programFolder, true, error)) return std::nullopt;
+    return HiddenProfile(std::move(*rootFolder), std::move(*folder), programFolder,
+                         std::move(lock));
   }
   *error = "every office profile in " + root + " is in use";
   return std::nullopt;
 }
 
+std::optional<PrivateFolder> HiddenProfile::freshWorkFolder(std::string* error) const {
+  return m_folder.freshFolder("work", error);
+}
+
 void HiddenProfile::reset() {
-  std::error_code ec;
-  fs::remove_all(m_path, ec);
+  m_folder.removeSelf();
   std::string ignored;
-  prepare(m_path, m_programFolder, true, &ignored);
+  if (auto folder = m_root.folder(m_folder.name(), &ignored)) {
+    m_folder = std::move(*folder);
+    prepare(m_folder, m_programFolder, true, &ignored);
+  }
 }
 
 std::optional<std::string> visibleProfile(const std::string& root, const std::string& programFolder,
                                           std::string* error) {
-  const std::string path = root + "/visible";
-  if (!prepare(path, programFolder, false, error)) return std::nullopt;
-  return path;
+  const auto rootFolder = PrivateFolder::openRoot(root, error);
+  const auto folder = rootFolder ? rootFolder->folder("visible", error) : std::nullopt;
+  if (!folder || !prepare(*folder, programFolder, false, error)) return std::nullopt;
+  return folder->path();
 }
 
 std::string fileUrl(const std::string& path) {

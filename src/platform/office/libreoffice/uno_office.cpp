@@ -16,6 +16,7 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -70,24 +71,6 @@ void removeSocket(const std::string& path) {
     unlink(path.c_str());
 }
 
-// Socket files that hidden offices of Edorix processes that no longer run left behind
-// (a program that crashed takes its office with it, but not the office's socket).
-void removeStaleSockets() {
-  const std::string prefix = fs::path(pipeSocketPath(kHiddenPipePrefix, getuid())).filename();
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    const auto end = rest.find('_');
-    if (end == 0 || end == std::string::npos || rest.find_first_not_of("0123456789") != end)
-      continue;
-    const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, end).c_str()));
-    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
-      removeSocket(entry.path().string());
-  }
-}
-
 }  // namespace
 
 std::string toUtf8(const rtl::OUString& text) {
@@ -122,6 +105,22 @@ css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properti
     ++out;
   }
   return sequence;
+}
+
+void removeStaleOfficeSockets() {
+  const std::string prefix = fs::path(pipeSocketPath(kHiddenPipePrefix, getuid())).filename();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const auto end = rest.find('_');
+    if (end == 0 || end == std::string::npos || rest.find_first_not_of("0123456789") != end)
+      continue;
+    const pid_t owner = static_cast<pid_t>(std::atol(rest.substr(0, end).c_str()));
+    if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH)
+      removeSocket(entry.path().string());
+  }
 }
 
 // ---------------------------------------------------------------- OfficeInstance
@@ -180,8 +179,8 @@ CallResult OfficeInstance::startOwn() {
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
   // What an earlier office on this slot left when its program ended without cleaning up:
   // its documents' files, and its socket for a second start on the profile.
-  std::error_code ec;
-  fs::remove_all(m_profile->path() + "/work", ec);
+  m_work = m_profile->freshWorkFolder(&error);
+  if (!m_work) return CallResult::failure(CallStatus::Unavailable, error);
   removeSocket(pipeSocketPath(singleOfficePipeName(fileUrl(m_profile->path())), getuid()));
   m_pipe = hiddenPipeName();
   const std::vector<std::string> argv =
@@ -324,11 +323,13 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
       }
     };
   } else {
-    onDeadline = [pid = m_process.pid()] { killpg(pid, SIGKILL); };
+    onDeadline = [process = &m_process] { process->signalGroup(SIGKILL); };
   }
   const auto ticket = m_watchdog->arm(deadline, std::move(onDeadline));
+  const auto progress = watchProgress();
   CallResult result;
   bool gone = false;
+  bool runtimeError = false;  // the office may have gone: known once the watch is off
   try {
     result = body();
   } catch (const css::lang::DisposedException& e) {
@@ -337,9 +338,8 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
         CallResult::failure(CallStatus::OfficeGone,
                             std::string(member) + ": the office has gone: " + toUtf8(e.Message));
   } catch (const css::uno::RuntimeException& e) {
-    gone = !m_visible && m_process.hasExited();
-    result = CallResult::failure(gone ? CallStatus::OfficeGone : onError,
-                                 std::string(member) + ": " + toUtf8(e.Message));
+    runtimeError = true;
+    result = CallResult::failure(onError, std::string(member) + ": " + toUtf8(e.Message));
   } catch (const css::uno::Exception& e) {
     result = CallResult::failure(onError, std::string(member) + ": " + toUtf8(e.Message));
   } catch (const std::exception& e) {
@@ -347,7 +347,20 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   } catch (...) {
     result = CallResult::failure(CallStatus::Failed, std::string(member) + ": unknown failure");
   }
-  if (m_watchdog->disarm(ticket)) {
+  // Both off before the process is looked at: once reaped, its id must not be signalled.
+  const bool timedOut = m_watchdog->disarm(ticket);
+  const bool stopped = progress && m_watchdog->disarm(*progress);
+  if (runtimeError && !m_visible && m_process.hasExited()) {
+    gone = true;
+    result.status = CallStatus::OfficeGone;
+  }
+  if (stopped) {
+    gone = true;
+    result = CallResult::failure(
+        CallStatus::TimedOut, std::string(member) + ": the office stopped answering (no work for " +
+                                  std::to_string(m_settings.hangAfter.count()) +
+                                  " ms); it was ended");
+  } else if (timedOut) {
     gone = true;
     result = CallResult::failure(CallStatus::TimedOut, std::string(member) + ": no answer within " +
                                                            std::to_string(deadline.count()) +
@@ -357,20 +370,68 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   return result;
 }
 
-std::string OfficeInstance::privateRoot() const {
-  // A visible office has no profile of its own to keep them in: they go beside its profile.
-  if (m_visible) return m_settings.profileRoot + "/visible-work-" + std::to_string(getpid());
-  return m_profile ? m_profile->path() + "/work" : std::string();
+std::optional<Watchdog::Ticket> OfficeInstance::watchProgress() {
+  using namespace std::chrono_literals;
+  const auto hangAfter = m_settings.hangAfter;
+  if (m_visible || hangAfter <= 0ms || m_process.pid() == 0) return std::nullopt;
+  // Sampled a few times within hangAfter, at most once a second: a look through /proc.
+  const auto interval = std::clamp<std::chrono::milliseconds>(hangAfter / 5, 50ms, 1s);
+  return m_watchdog->repeat(
+      interval, [process = &m_process, hangAfter, last = GroupActivity{},
+                 since = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+        const pid_t pid = process->pid();
+        if (pid == 0) return false;  // it has ended: the call learns that by itself
+        const auto now = std::chrono::steady_clock::now();
+        const GroupActivity activity = groupActivity(pid);
+        if (!since || activity != last) {
+          last = activity;
+          since = now;
+          return false;
+        }
+        if (now - *since < hangAfter) return false;
+        process->signalGroup(SIGKILL);
+        return true;
+      });
 }
 
-std::string OfficeInstance::newPrivateFolder() {
-  const std::string root = privateRoot();
-  if (m_ended || root.empty()) return {};
-  const std::string folder = root + "/" + std::to_string(++m_folders);
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  fs::create_directories(folder, ec);
-  return ec ? std::string() : folder;
+bool OfficeInstance::answers(std::chrono::milliseconds timeout) {
+  const CallResult result = call("Reuse", CallStatus::Failed, timeout, [this] {
+    m_desktop->getCurrentFrame();
+    return CallResult::success();
+  });
+  if (!result.ok()) end(result.message);
+  return result.ok();
+}
+
+std::function<void()> OfficeInstance::idleEnder() {
+  return [process = &m_process, sockets = socketFiles()] {
+    // An idle office holds no document, so ending it loses nothing; the signal lets it
+    // end by itself.
+    process->signalGroup(SIGTERM);
+    if (!process->waitForExit(kTerminateWait)) process->killGroup();
+    for (const auto& socket : sockets) removeSocket(socket);
+  };
+}
+
+std::vector<std::string> OfficeInstance::socketFiles() const {
+  std::vector<std::string> files;
+  if (!m_pipe.empty()) files.push_back(pipeSocketPath(m_pipe, getuid()));
+  if (m_profile) {
+    files.push_back(pipeSocketPath(singleOfficePipeName(fileUrl(m_profile->path())), getuid()));
+  }
+  return files;
+}
+
+std::optional<PrivateFolder> OfficeInstance::newPrivateFolder() {
+  if (m_ended) return std::nullopt;
+  std::string error;
+  if (!m_work && m_visible) {
+    // A visible office has no profile of its own to keep them in: they go beside its profile.
+    if (const auto root = PrivateFolder::openRoot(m_settings.profileRoot, &error))
+      m_work = root->folder("visible-work-" + std::to_string(getpid()), &error);
+  }
+  if (!m_work) return std::nullopt;
+  return m_work->freshFolder(std::to_string(++m_folders), &error);
 }
 
 void OfficeInstance::end(const std::string& reason) {
@@ -378,92 +439,13 @@ void OfficeInstance::end(const std::string& reason) {
   m_ended = true;
   disconnect();
   m_process.killGroup();
-  if (!m_pipe.empty()) {
-    // A killed office leaves the socket files of its pipes behind.
-    removeSocket(pipeSocketPath(m_pipe, getuid()));
-    m_pipe.clear();
-  }
-  if (m_profile)
-    removeSocket(pipeSocketPath(singleOfficePipeName(fileUrl(m_profile->path())), getuid()));
+  // A killed office leaves the socket files of its pipes behind.
+  for (const auto& socket : socketFiles()) removeSocket(socket);
+  m_pipe.clear();
   // The private copies of its documents and its unfinished exports.
-  if (const std::string root = privateRoot(); !root.empty()) {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  if (m_work) m_work->removeSelf();
+  m_work.reset();
   m_profile.reset();
-}
-
-// ---------------------------------------------------------------- OfficePool
-
-OfficePool::OfficePool(OfficeSettings settings)
-    : m_settings(std::move(settings)), m_watchdog(std::make_shared<Watchdog>()) {}
-
-OfficePool::~OfficePool() {
-  if (m_handed.expired()) endKept();
-}
-
-void OfficePool::Release::operator()(OfficeInstance*) {
-  // Weak references keep this deleter as long as they live; the office must not wait for them.
-  const auto last = std::move(office);
-  if (const auto owner = pool.lock()) owner->becameIdle(last.get());
-}
-
-std::shared_ptr<OfficeInstance> OfficePool::hand(const std::shared_ptr<OfficeInstance>& office) {
-  std::shared_ptr<OfficeInstance> handed(office.get(), Release{office, weak_from_this()});
-  m_handed = handed;
-  return handed;
-}
-
-Result<std::shared_ptr<OfficeInstance>> OfficePool::hiddenOffice() {
-  if (auto handed = m_handed.lock(); handed && handed->alive()) return {{}, handed};
-  if (m_handed.expired() && m_hidden) {
-    // Kept idle: it serves again unless its idle time ran out or it ended by itself.
-    const bool timedOut = m_idleEnd && m_watchdog->disarm(*m_idleEnd);
-    m_idleEnd.reset();
-    if (timedOut) m_hidden->end("it was idle for too long");
-    if (m_hidden->alive()) return {{}, hand(m_hidden)};
-  }
-  // What its holders still have of an office that ended goes with them.
-  m_hidden.reset();
-  if (!m_sweptSockets) {
-    removeStaleSockets();
-    m_sweptSockets = true;
-  }
-  auto started = OfficeInstance::startHidden(m_settings, m_watchdog);
-  if (started.ok()) {
-    m_hidden = std::move(started.value);
-    started.value = hand(m_hidden);
-  }
-  return started;
-}
-
-void OfficePool::becameIdle(const OfficeInstance* office) {
-  if (office != m_hidden.get()) return;  // one that ended and was replaced
-  if (m_settings.keepIdleFor <= std::chrono::milliseconds(0) || !m_hidden->alive()) {
-    m_hidden.reset();
-    return;
-  }
-  // An idle office holds no document, so ending it loses nothing; the signal lets it end by
-  // itself, and the rest of it (reaping, socket files, profile slot) goes at the pool's next
-  // call.
-  m_idleEnd = m_watchdog->arm(m_settings.keepIdleFor, [pid = m_hidden->pid()] {
-    if (pid > 0) killpg(pid, SIGTERM);
-  });
-}
-
-void OfficePool::releaseIdleOffice() {
-  if (m_handed.expired()) endKept();
-}
-
-void OfficePool::endKept() {
-  if (!m_hidden) return;
-  if (m_idleEnd && m_watchdog->disarm(*m_idleEnd)) m_hidden->end("it was idle for too long");
-  m_idleEnd.reset();
-  m_hidden.reset();  // a running office is asked to terminate
-}
-
-Result<std::shared_ptr<OfficeInstance>> OfficePool::visibleOffice() {
-  return OfficeInstance::connectVisible(m_settings, m_watchdog);
 }
 
 }  // namespace edorix::platform::office

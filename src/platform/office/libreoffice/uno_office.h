@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/office/libreoffice/commands.h"
 #include "platform/office/libreoffice/office_process.h"
@@ -32,6 +33,10 @@ rtl::OUString fromUtf8(const std::string& text);
 
 // The property sequence of plain name/value pairs, each value as its UNO type.
 css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properties);
+
+// Removes the socket files that hidden offices of Edorix processes that no longer run left
+// in /tmp (a program that crashed takes its office with it, but not the office's socket).
+void removeStaleOfficeSockets();
 
 // A running office: a hidden one of Edorix's own (its process group, private profile
 // slot and pipe), or the link to the visible office, which belongs to the user. Once it
@@ -61,16 +66,26 @@ class OfficeInstance {
   // since the last call, and ends it.
   bool alive();
   // Runs `body` against the office under `deadline`. Exceptions become failures: a gone
-  // office OfficeGone (TimedOut when the deadline ended it), anything else `onError`.
-  // A hidden office that misses the deadline is killed; for a visible one only the link
-  // is cut. Fails at once when the office has ended.
+  // office OfficeGone (TimedOut when the deadline or the hang check ended it), anything
+  // else `onError`. A hidden office that misses the deadline is killed; for a visible one
+  // only the link is cut. A hidden office that does no work at all (no CPU time, no
+  // reading or writing) for the settings' hangAfter has stopped and is killed too, long
+  // before the deadline of a big document. Fails at once when the office has ended.
   CallResult call(std::string_view member, CallStatus onError, std::chrono::milliseconds deadline,
                   const std::function<CallResult()>& body);
   // The failure of a call once the office has ended.
   CallResult goneResult(std::string_view member) const;
+  // True when the office answers a trivial call within `timeout`; an office that does not
+  // is ended.
+  bool answers(std::chrono::milliseconds timeout);
+  // What ends this office, kept idle, once its idle time is up, on the watchdog's thread:
+  // asked to terminate, killed if it does not, reaped, its socket files removed. The rest
+  // (link, private folders, profile slot) goes with end() on the owner's thread. The
+  // owner disarms the action before it lets go of the office.
+  std::function<void()> idleEnder();
   // A new empty folder for one document's files, private to this office (inside a hidden
-  // office's profile); empty when it cannot be made.
-  std::string newPrivateFolder();
+  // office's profile); nullopt when it cannot be made.
+  std::optional<PrivateFolder> newPrivateFolder();
   // Ends the office at once: a hidden office's process group is killed, its pipe's socket
   // file and its private folders removed, its profile slot given back.
   void end(const std::string& reason);
@@ -87,8 +102,11 @@ class OfficeInstance {
   CallResult connect(const std::string& pipe, bool watchProcess, int* exitStatus,
                      std::chrono::milliseconds timeout);
   void disconnect();
-  // The folder that holds the private folders of this office.
-  std::string privateRoot() const;
+  // Arms the hang check of a call of a hidden office; nothing for a visible one or when
+  // the settings turn it off.
+  std::optional<Watchdog::Ticket> watchProgress();
+  // The socket files of the office's pipes.
+  std::vector<std::string> socketFiles() const;
 
   OfficeSettings m_settings;
   std::shared_ptr<Watchdog> m_watchdog;
@@ -102,6 +120,7 @@ class OfficeInstance {
   Reference<css::lang::XComponent> m_bridge;
   Reference<css::uno::XComponentContext> m_context;
   Reference<css::frame::XDesktop2> m_desktop;
+  std::optional<PrivateFolder> m_work;  // holds the private folders of its documents
   int m_folders = 0;
 };
 
@@ -143,9 +162,10 @@ class OfficePool : public std::enable_shared_from_this<OfficePool> {
 
   OfficeSettings m_settings;
   std::shared_ptr<Watchdog> m_watchdog;
-  std::shared_ptr<OfficeInstance> m_hidden;   // in use, or kept idle
-  std::weak_ptr<OfficeInstance> m_handed;     // what its holders share; expired while idle
-  std::optional<Watchdog::Ticket> m_idleEnd;  // ends the idle office once its time is up
+  std::shared_ptr<OfficeInstance> m_hidden;           // in use, or kept idle
+  std::weak_ptr<OfficeInstance> m_handed;             // what its holders share; expired while idle
+  std::optional<Watchdog::Ticket> m_idleEnd;          // ends the idle office once its time is up
+  std::chrono::steady_clock::time_point m_idleUntil;  // when the idle office's time is up
   bool m_sweptSockets = false;
 };
 

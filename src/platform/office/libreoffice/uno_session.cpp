@@ -1,5 +1,6 @@
 #include "platform/office/libreoffice/uno_session.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -34,10 +35,58 @@ void release(LoadedDocument& document) {
   document.closed = true;
   document.component.clear();
   document.office.reset();
-  if (!document.privateFolder.empty()) {
-    std::error_code ec;
-    fs::remove_all(document.privateFolder, ec);
+  if (document.privateFolder) document.privateFolder->removeSelf();
+  document.privateFolder.reset();
+}
+
+// The name of a private file made from `path` (a private copy, an export): short and the
+// same for every document, but with its extension, which the office's type detection may
+// use (a name too long for an extension keeps none).
+std::string privateName(const std::string& path, const std::string& stem) {
+  constexpr std::size_t kLongestExtension = 16;
+  const std::string extension = fs::path(path).extension().string();
+  return stem + (extension.size() <= kLongestExtension ? extension : std::string());
+}
+
+// Opens the document at `path` for reading, through a link if it is one, once: what is
+// checked and copied is what this descriptor reaches. A regular file that holds data
+// (its attributes in *info), or the failure.
+CallResult openSource(const std::string& path, std::string_view member, UniqueFd* source,
+                      struct stat* info) {
+  // Non-blocking: opening a named pipe must not wait for a writer.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd || ::fstat(fd.get(), info) != 0) {
+    return CallResult::failure(CallStatus::OpenFailed, std::string(member) + ": cannot read " +
+                                                           path + ": " + std::strerror(errno));
   }
+  if (!S_ISREG(info->st_mode)) {
+    return CallResult::failure(CallStatus::OpenFailed,
+                               std::string(member) + ": " + path + " is not a regular file");
+  }
+  if (info->st_size == 0) {
+    // The office would open an empty file as a new, empty document of the kind asked for.
+    return CallResult::failure(CallStatus::OpenFailed,
+                               std::string(member) + ": " + path + " is empty");
+  }
+  if (::lseek(fd.get(), 0, SEEK_DATA) < 0 && errno == ENXIO) {
+    // A file that is one hole reads as nothing but zeros, which no document is; the office
+    // would spend a minute per few GiB reading them before it says so.
+    return CallResult::failure(CallStatus::OpenFailed,
+                               std::string(member) + ": " + path + " holds no data");
+  }
+  *source = std::move(fd);
+  return CallResult::success();
+}
+
+// Copies the open document into `folder` as `name`, with its permissions (which the office
+// reads as the document's): as much as it held when it was opened, its holes kept, so that
+// a huge sparse file takes no more room here than where it is.
+bool copyInto(int source, const struct stat& info, const PrivateFolder& folder,
+              const std::string& name) {
+  const UniqueFd out(::openat(folder.fd(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  return out && copyOpenFile(source, info.st_size, out.get()) &&
+         ::fchmod(out.get(), info.st_mode & 0777) == 0;
 }
 
 }  // namespace
@@ -87,18 +136,10 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
                                    std::string(member) + ": the application has quit");
     return out;
   }
+  UniqueFd source;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    out.call = CallResult::failure(CallStatus::OpenFailed,
-                                   std::string(member) + ": " + path + " is not a readable file");
-    return out;
-  }
-  if (info.st_size == 0) {
-    // The office would open an empty file as a new, empty document of the kind asked for.
-    out.call = CallResult::failure(CallStatus::OpenFailed,
-                                   std::string(member) + ": " + path + " is empty");
-    return out;
-  }
+  out.call = openSource(path, member, &source, &info);
+  if (!out.ok()) return out;
   const auto office = this->office();
   if (!office.ok()) {
     out.call = office.call;
@@ -110,21 +151,22 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
   document->originalPath = path;
   std::error_code ec;
   document->loadedPath = fs::absolute(path, ec).string();
-  document->workBytes = documentWorkBytes(path);
-  document->closeDeadline = deadline(CallKind::Close, *document);
   if (!office.value->visible()) {
     // The office works on a private copy: the user's file is never written and no lock
     // file ever appears beside it.
     document->privateFolder = office.value->newPrivateFolder();
-    document->loadedPath = document->privateFolder + "/" + fs::path(path).filename().string();
-    if (document->privateFolder.empty() ||
-        !fs::copy_file(path, document->loadedPath, fs::copy_options::overwrite_existing, ec)) {
+    const std::string name = privateName(path, "document");
+    if (!document->privateFolder || !copyInto(source.get(), info, *document->privateFolder, name)) {
       release(*document);
       out.call = CallResult::failure(CallStatus::OpenFailed,
-                                     std::string(member) + ": cannot read " + path);
+                                     std::string(member) + ": cannot copy " + path);
       return out;
     }
+    document->loadedPath = document->privateFolder->pathOf(name);
   }
+  source.reset();
+  document->workBytes = documentWorkBytes(document->loadedPath);
+  document->closeDeadline = deadline(CallKind::Close, *document);
   // Read-only as the office means it: the file's permissions, another office holding
   // it, or (below) a load that the office could only make read-only.
   document->readOnly = fileIsReadOnly(path) || lockedByAnotherOffice(path);
@@ -231,12 +273,13 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
                                error);
   }
   const auto office = document.office;
-  const std::string folder = office->newPrivateFolder();
-  if (folder.empty()) {
+  const auto folder = office->newPrivateFolder();
+  if (!folder) {
     return CallResult::failure(CallStatus::Failed,
                                std::string(member) + ": no private folder to export into");
   }
-  const std::string written = folder + "/" + targetPath.filename().string();
+  const std::string name = privateName(targetPath, "document");
+  const std::string written = folder->pathOf(name);
   CallResult result =
       office->call(member, CallStatus::WriteFailed, deadline(CallKind::Output, document), [&] {
         const Reference<css::frame::XStorable> storable(document.component,
@@ -250,7 +293,9 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
         storable->storeToURL(fromUtf8(fileUrl(written)), properties);
         return CallResult::success();
       });
-  if (result.ok() && (!fs::is_regular_file(written, ec) || fs::file_size(written, ec) == 0)) {
+  struct stat info {};
+  if (result.ok() && (::fstatat(folder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                      !S_ISREG(info.st_mode) || info.st_size == 0)) {
     result =
         CallResult::failure(CallStatus::WriteFailed, std::string(member) + ": no PDF was written");
   }
@@ -261,7 +306,7 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
       result =
           CallResult::failure(CallStatus::WriteFailed, std::string(member) + ": " + what, error);
   }
-  fs::remove_all(folder, ec);
+  folder->removeSelf();
   return result;
 }
 

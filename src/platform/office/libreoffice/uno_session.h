@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,9 @@ struct LoadedDocument {
   Reference<css::lang::XComponent> component;
   std::shared_ptr<OfficeInstance> office;  // the office it was loaded into; none once closed
   AutomationKind kind = AutomationKind::Excel;
-  std::string originalPath;   // the caller's file
-  std::string loadedPath;     // what the office loaded: the private copy, or the file itself
-  std::string privateFolder;  // the private copy's folder; empty for a visible document
+  std::string originalPath;  // the caller's file
+  std::string loadedPath;    // what the office loaded: the private copy, or the file itself
+  std::optional<PrivateFolder> privateFolder;  // the private copy's folder; none when visible
   std::uint64_t workBytes = 0;
   std::chrono::milliseconds closeDeadline{0};
   bool readOnly = false;  // opened read-only in the office's sense
@@ -48,9 +49,13 @@ class OfficeSession {
   // works in an office of the other kind.
   CallResult setVisible(bool visible);
   // Loads `path`: in the hidden office from a private copy, or as it is into the visible
-  // office. The hidden office is started, or replaced when it has ended, first. An empty
-  // file, a file the office only reads as plain text, or a document that is not a
-  // `service` (e.g. "com.sun.star.sheet.SpreadsheetDocument") fails with OpenFailed.
+  // office. The hidden office is started, or replaced when it has ended, first. The file
+  // is opened once (through a link, if it is one) and copied from that descriptor, as
+  // long as it was then, holes kept; the copy's name is short and the same for every
+  // document (only the extension is kept), so no name is too long for it. What is not a
+  // regular file (a folder, pipe or device), an empty file or one that is all hole (no
+  // data, only zeros), a file the office only reads as plain text, or a document that is
+  // not a `service` (e.g. "com.sun.star.sheet.SpreadsheetDocument") fails with OpenFailed.
   Result<std::shared_ptr<LoadedDocument>> load(const std::string& path, const char* service,
                                                std::string_view member);
   // Runs `body` on an open document under the deadline of `kind` for its size; fails at

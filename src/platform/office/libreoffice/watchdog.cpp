@@ -12,9 +12,20 @@ Watchdog::~Watchdog() {
 }
 
 Watchdog::Ticket Watchdog::arm(std::chrono::milliseconds timeout, std::function<void()> action) {
+  return add({std::chrono::steady_clock::now() + timeout, [action = std::move(action)] {
+                action();
+                return true;
+              }});
+}
+
+Watchdog::Ticket Watchdog::repeat(std::chrono::milliseconds interval, std::function<bool()> check) {
+  return add({std::chrono::steady_clock::now() + interval, std::move(check), interval});
+}
+
+Watchdog::Ticket Watchdog::add(Entry entry) {
   std::lock_guard lock(m_mutex);
   const Ticket ticket = m_next++;
-  m_entries[ticket] = Entry{std::chrono::steady_clock::now() + timeout, std::move(action)};
+  m_entries[ticket] = std::move(entry);
   if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
   m_wake.notify_all();
   return ticket;
@@ -35,12 +46,11 @@ void Watchdog::run() {
   std::unique_lock lock(m_mutex);
   while (!m_stop) {
     auto next = std::chrono::steady_clock::time_point::max();
-    std::function<void()> due;
+    Entry* due = nullptr;
     for (auto& [ticket, entry] : m_entries) {
       if (entry.fired) continue;
       if (entry.deadline <= std::chrono::steady_clock::now()) {
-        entry.fired = true;
-        due = entry.action;
+        due = &entry;
         m_running = ticket;
         break;
       }
@@ -48,10 +58,13 @@ void Watchdog::run() {
     }
     if (due) {
       // Outside the lock: the action may take a moment, and the caller it unblocks
-      // disarms its ticket right after.
+      // disarms its ticket right after. The entry stays where it is meanwhile, as
+      // disarm waits for it, so a repeated check keeps its state from run to run.
       lock.unlock();
-      due();
+      const bool acted = due->action();
       lock.lock();
+      due->fired = acted || due->interval.count() <= 0;
+      due->deadline = std::chrono::steady_clock::now() + due->interval;
       m_running = 0;
       m_done.notify_all();
     } else if (next == std::chrono::steady_clock::time_point::max()) {

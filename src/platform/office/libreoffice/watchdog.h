@@ -10,9 +10,11 @@
 
 namespace edorix::platform::office {
 
-// Enforces call deadlines: an armed deadline that passes runs its action (ending the
-// office that did not answer) on the watchdog's own thread, the only thread of the
-// office layer. The thread starts with the first armed deadline.
+// Enforces call deadlines and watches the office's progress: an armed deadline that
+// passes runs its action (ending the office that did not answer), and a repeated check
+// runs at its interval (telling a working office from a stopped one), both on the
+// watchdog's own thread, the only thread of the office layer. The thread starts with
+// the first armed entry.
 class Watchdog {
  public:
   using Ticket = std::uint64_t;
@@ -24,16 +26,21 @@ class Watchdog {
 
   // Arms `action` to run once `timeout` has passed, unless disarmed before.
   Ticket arm(std::chrono::milliseconds timeout, std::function<void()> action);
-  // Disarms a ticket; true when its action has already run. An action that is running
-  // finishes first, so none acts after this returns.
+  // Runs `check` every `interval` until it returns true (it has acted; the ticket then
+  // counts as fired) or the ticket is disarmed.
+  Ticket repeat(std::chrono::milliseconds interval, std::function<bool()> check);
+  // Disarms a ticket; true when its action has already run (or its check acted). An
+  // action or check that is running finishes first, so none acts after this returns.
   bool disarm(Ticket ticket);
 
  private:
   struct Entry {
-    std::chrono::steady_clock::time_point deadline;
-    std::function<void()> action;
+    std::chrono::steady_clock::time_point deadline;  // when it runs next
+    std::function<bool()> action;                    // true: it has acted, never again
+    std::chrono::milliseconds interval{0};           // of a repeated check; 0 runs once
     bool fired = false;
   };
+  Ticket add(Entry entry);
   void run();
 
   std::mutex m_mutex;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/fs.h"
+
+// The office layer's own folders (profiles, private copies of documents, unfinished
+// exports), opened, written, listed and emptied through descriptors, so that nothing is
+// ever written or deleted through a link planted among them.
+namespace edorix::platform::office {
+
+// One of the layer's own folders, held open. Movable, not copyable.
+class PrivateFolder {
+ public:
+  // Opens the folder `root`, creating missing levels private to the user. The levels up
+  // to the user's cache folder (when `root` lies in it; else up to the folder holding
+  // `root`) are taken as they are, since the user may keep them anywhere; every level
+  // below is opened without following a link, and a link or anything else that stands
+  // where one of them belongs is removed as itself and a folder made in its place.
+  // nullopt and *error when it cannot be opened or made.
+  static std::optional<PrivateFolder> openRoot(const std::string& root, std::string* error);
+
+  // The folder `name` (one level) inside this one, opened or made as openRoot does;
+  // nullopt and *error when it cannot.
+  std::optional<PrivateFolder> folder(const std::string& name, std::string* error) const;
+  // The folder `name` inside this one, new and empty: whatever stood there (a link as
+  // itself) is removed first. nullopt and *error when it cannot be made.
+  std::optional<PrivateFolder> freshFolder(const std::string& name, std::string* error) const;
+  // Deletes the entry `name` of this folder with all it holds; a link goes as itself.
+  // False when nothing was there or something stayed.
+  bool remove(const std::string& name) const;
+  // Deletes this folder with all it holds from the folder it was opened in; false when
+  // it was already gone or something stayed.
+  bool removeSelf() const;
+
+  // The open folder.
+  int fd() const { return m_fd.get(); }
+  // Its name in the folder it was opened in.
+  const std::string& name() const { return m_name; }
+  // Its path, for what only takes paths (the office, file URLs).
+  const std::string& path() const { return m_path; }
+  // The path of the entry `name` inside it.
+  std::string pathOf(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  PrivateFolder(UniqueFd parent, std::string name, UniqueFd fd, std::string path);
+
+  UniqueFd m_parent;  // the folder it was opened in
+  std::string m_name;
+  UniqueFd m_fd;
+  std::string m_path;
+};
+
+}  // namespace edorix::platform::office
