@@ -247,5 +247,37 @@ TEST_F(JobTest, AJobNeverTouchesTheAutosaveFolderOfAnotherEdorixThatMerges) {
   ::close(held);
 }
 
+// A link at ~/paginor or at its autosave folder belongs to the user: a merge is refused
+// with a message naming it, and nothing is written or deleted through it.
+TEST_F(JobTest, AMergeIsRefusedWhileALinkStandsAtTheMergedFilesFolders) {
+  const std::string elsewhere = m_temp / "elsewhere";
+  for (const char* linked : {"paginor", "paginor/autosave"}) {
+    SCOPED_TRACE(linked);
+    build({});
+    fs::remove_all(m_temp / "paginor");
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere + "/autosave");
+    writeFile(elsewhere + "/autosave/tw000.pdf", "the user's own file");
+    writeFile(elsewhere + "/notes.txt", "the user's notes");
+    const std::string link = m_temp / linked;
+    fs::create_directories(fs::path(link).parent_path());
+    fs::create_directory_symlink(
+        std::string(linked) == "paginor" ? elsewhere : elsewhere + "/autosave", link);
+    const std::vector<std::string> before = treeSnapshot(elsewhere);
+    office().addDocument(doc("a.docx"));
+    addDocuments({"a.docx"});
+    options().output.hecheng->click();
+    desktop().messages.clear();
+    runJob();
+
+    ASSERT_EQ(desktop().warnings.size(), 1);
+    EXPECT_TRUE(desktop().warnings[0].startsWith(QString::fromStdString(link)));
+    EXPECT_TRUE(office().calls().empty());
+    EXPECT_TRUE(merge().calls.empty());
+    EXPECT_EQ(treeSnapshot(elsewhere), before);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
 }  // namespace
 }  // namespace edorix::test
