@@ -124,7 +124,7 @@ bool JobEngine::outputDocument(const std::string& path, std::size_t position, st
     const auto opened = [&] {
       lineNumber =
           m_progress.addResultLine(line(path, DocumentKind::Excel, FailureCause::None), true);
-      m_progress.workbookOpened(path);
+      m_progress.workbookReached(path);
     };
     const FailureCause cause =
         printer != FailureCause::None ? printer

@@ -59,8 +59,9 @@ class JobProgress {
   virtual std::size_t addResultLine(const std::string& text, bool keepInView) = 0;
   // Replaces the text of result line `line`.
   virtual void correctLine(std::size_t line, const std::string& text) = 0;
-  // The workbook at `path` is open and being output.
-  virtual void workbookOpened(const std::string& path) = 0;
+  // The workbook at `path` has its result line (open or not): it becomes the current
+  // document.
+  virtual void workbookReached(const std::string& path) = 0;
   // Converting: the page count of the document just output (0 when no PDF was written).
   virtual void addCount(std::int64_t pages) = 0;
   // The output path of the document just output; `written` when this job wrote it.

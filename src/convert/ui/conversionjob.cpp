@@ -206,7 +206,7 @@ void ConversionJob::correctLine(std::size_t line, const std::string& text) {
   m_form3.correctResultLine(static_cast<int>(line), fileNameText(text));
 }
 
-void ConversionJob::workbookOpened(const std::string& path) {
+void ConversionJob::workbookReached(const std::string& path) {
   // The workbook becomes the current entry of the document list.
   for (int row = 0; row < m_List2->count(); ++row)
     if (fileNameBytes(m_List2->item(row)->text()) == path) {

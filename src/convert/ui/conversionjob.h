@@ -78,7 +78,7 @@ class ConversionJob : public QObject, private JobProgress {
   Next documentStarts(std::size_t position, std::size_t count) override;
   std::size_t addResultLine(const std::string& text, bool keepInView) override;
   void correctLine(std::size_t line, const std::string& text) override;
-  void workbookOpened(const std::string& path) override;
+  void workbookReached(const std::string& path) override;
   void addCount(std::int64_t pages) override;
   void addOutput(const std::string& path, bool written) override;
 
