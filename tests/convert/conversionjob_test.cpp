@@ -194,6 +194,53 @@ TEST_F(JobTest, TheStopButtonIsAnsweredAtTheStartOfTheNextDocument) {
   }
 }
 
+// A stop pressed during the last document is answered by the end of that job alone: the
+// next job starts without it.
+TEST_F(JobTest, AStopDuringTheLastDocumentDoesNotCarryOverIntoTheNextJob) {
+  office().addDocument(doc("a.docx"));
+  office().addDocument(doc("b.docx"));
+  addDocuments({"a.docx", "b.docx"});
+  office().whenCalled([&](const std::string& line) {
+    if (line == "Documents.Open " + doc("b.docx")) progress().Command2->click();
+  });
+  runJob();
+  ASSERT_EQ(desktop().messages, QStringList{kStopped});
+
+  office().whenCalled({});
+  for (int row = 0; row < list("List2")->count(); ++row)
+    list("List2")->item(row)->setSelected(true);
+  runJob();
+  EXPECT_TRUE(desktop().questions.isEmpty());
+  EXPECT_EQ(desktop().messages, (QStringList{kStopped, kDone}));
+  EXPECT_EQ(progress().List4->count(), 4);
+}
+
+// The worksheet options reach the workbook: every sheet, or only the checked positions.
+TEST_F(JobTest, TheSheetChoiceOfThePanelDecidesWhichSheetsAreOutput) {
+  for (const bool all : {true, false}) {
+    SCOPED_TRACE(all ? "every sheet" : "by position");
+    build({});
+    office().addWorkbook(doc("b.xlsx"), {{"S1", "S2", "S3"}});
+    addDocuments({"b.xlsx"});
+    if (all) {
+      options().worksheets.allsheet->click();
+    } else {
+      options().worksheets.partsheet->click();
+      options().worksheets.sheet000->item(1)->setCheckState(Qt::Unchecked);
+    }
+    runJob();
+    const Calls activated = office().callsStartingWith("Worksheets(");
+    const auto has = [&](const std::string& line) {
+      return std::find(activated.begin(), activated.end(), line) != activated.end();
+    };
+    EXPECT_TRUE(has("Worksheets(1).Activate"));
+    EXPECT_EQ(has("Worksheets(2).Activate"), all);
+    EXPECT_TRUE(has("Worksheets(3).Activate"));
+    EXPECT_EQ(called("Sheets(2).Visible=false"), !all);
+    EXPECT_EQ(readPdfPages(doc("b.pdf")).size(), all ? 3u : 2u);
+  }
+}
+
 TEST_F(JobTest, MergeModeGathersThePdfsAndCopiesTheMergedFileToTheChosenName) {
   office().addDocument(doc("a.docx"), 1);
   office().addDocument(doc("b.pptx"), 2);
