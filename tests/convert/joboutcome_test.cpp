@@ -106,7 +106,9 @@ TEST_F(JobTest, EachDocumentIsReportedByWhatHappenedToIt) {
           EXPECT_EQ(items(progress().List3),
                     (QStringList{count, QStringLiteral("总（total）:") + count}));
         }
-        if (!ok || !converting) EXPECT_EQ(readFile(pdf), kStalePdf);
+        if (!ok || !converting) {
+          EXPECT_EQ(readFile(pdf), kStalePdf);
+        }
       }
     }
   }
