@@ -30,8 +30,7 @@ struct Options {
 };
 
 // The options, or the reason they are not understood.
-std::optional<Options> parseOptions(const std::vector<std::string>& arguments,
-                                    std::string& error) {
+std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
   Options options;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -108,14 +107,14 @@ int detect(const Options& options) {
                             options.format));
         progress.documentDone(document, reading.rows);
       });
-  const SourceCounts counts = listDocuments(
-      options.paths,
-      {[&](const std::string& document) {
-         if (outputLost) return false;
-         pipeline.submit(document);
-         return true;
-       },
-       [&progress](const std::string& folder) { progress.searching(folder); }, tell});
+  const SourceCounts counts =
+      listDocuments(options.paths,
+                    {[&](const std::string& document) {
+                       if (outputLost) return false;
+                       pipeline.submit(document);
+                       return true;
+                     },
+                     [&progress](const std::string& folder) { progress.searching(folder); }, tell});
   pipeline.finish();
   progress.finish(counts.leftOut);
   return counts.unreadable || failed || outputLost ? kExitUnreadable : kExitDone;
@@ -168,9 +167,8 @@ int runDetect(const std::vector<std::string>& arguments) {
   std::string error;
   const std::optional<Options> options = parseOptions(arguments, error);
   if (!options) {
-    writeAll(STDERR_FILENO,
-             kName + error + "\nUsage: edorix detect [--format tsv|json] PATH...\n" +
-                 "Try 'edorix detect --help' for more.\n");
+    writeAll(STDERR_FILENO, kName + error + "\nUsage: edorix detect [--format tsv|json] PATH...\n" +
+                                "Try 'edorix detect --help' for more.\n");
     return kExitUsage;
   }
   if (options->help) return writeAll(STDOUT_FILENO, detectHelp()) ? kExitDone : kExitUnreadable;

@@ -123,8 +123,7 @@ class MemoryTarget : public UnpackTarget {
 
   int openFolder(const std::string& relative, ExpansionBudget& budget) override {
     if (relative.empty()) return 0;
-    if (const auto found = m_handles.find(relative); found != m_handles.end())
-      return found->second;
+    if (const auto found = m_handles.find(relative); found != m_handles.end()) return found->second;
     const auto slash = relative.rfind('/');
     if (slash != std::string::npos && openFolder(relative.substr(0, slash), budget) < 0) return -1;
     if (relative.size() - (slash == std::string::npos ? 0 : slash + 1) > kMaxNameBytes) return -1;
@@ -183,7 +182,8 @@ class MemoryTarget : public UnpackTarget {
       return XmlDocument();
     std::uint64_t left = m_metadata->written;
     return XmlDocument::stream(left, [this, &left](char* buffer, std::size_t capacity) {
-      const auto wanted = static_cast<unsigned>(std::min<std::uint64_t>({capacity, left, 1u << 30}));
+      const auto wanted =
+          static_cast<unsigned>(std::min<std::uint64_t>({capacity, left, 1u << 30}));
       const int n = wanted == 0 ? 0 : unzReadCurrentFile(m_package, buffer, wanted);
       if (n < 0 || static_cast<unsigned>(n) != wanted) return std::ptrdiff_t{-1};
       left -= wanted;

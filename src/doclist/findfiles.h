@@ -49,7 +49,8 @@ struct ListedName {
 };
 
 // Receives each searched folder (its path ending in "/") with its names in listing order.
-using FolderVisitor = std::function<void(const std::string& folder, std::vector<ListedName>& names)>;
+using FolderVisitor =
+    std::function<void(const std::string& folder, std::vector<ListedName>& names)>;
 // Hears of a folder that cannot be searched, with the system's error number.
 using UnreadableFolder = std::function<void(const std::string& folder, int error)>;
 
@@ -90,8 +91,8 @@ class FolderSearch {
   };
 
   std::string m_root;
-  std::vector<Folder> m_folders;  // in the order a depth-first search visits them
-  std::vector<ListedName> m_names;      // the names of all folders, folder after folder
+  std::vector<Folder> m_folders;    // in the order a depth-first search visits them
+  std::vector<ListedName> m_names;  // the names of all folders, folder after folder
 };
 
 // Appends "/" to `path` when missing (the caller's variable keeps it), then appends

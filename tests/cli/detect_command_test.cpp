@@ -24,7 +24,8 @@ using edorix::test::writeOfficePackage;
 namespace {
 
 constexpr const char* kHeader = "path\trow\tapplication\tapp_version\n";
-constexpr const char* kWpsApplication = "WPS Office_11.1.0.10700_F1E327BC-269C-435d-A152-05C5408002CA";
+constexpr const char* kWpsApplication =
+    "WPS Office_11.1.0.10700_F1E327BC-269C-435d-A152-05C5408002CA";
 
 ProgramRun detect(std::vector<std::string> args) {
   args.insert(args.begin(), {EDORIX_PROGRAM, "detect"});
@@ -55,7 +56,8 @@ class DetectCommand : public ::testing::Test {
   const std::string microsoftLine = tree +
                                     "/report.xlsx\tMicrosoft Excel2007\\nMicrosoft Excel2016\t"
                                     "Microsoft Excel\t16.1200\n";
-  const std::string latin1Line = latin1 + "\tMicrosoft Office Word2016\tMicrosoft Office Word\t16.0000\n";
+  const std::string latin1Line =
+      latin1 + "\tMicrosoft Office Word2016\tMicrosoft Office Word\t16.0000\n";
   const std::string damagedLine = tree + "/sub/broken.docx\t\t\t\n";
   const std::string wpsLine = tree + "/sub/wps.docx\tWPS2007\t" + kWpsApplication + "\t\n";
 };
@@ -105,18 +107,21 @@ TEST_F(DetectCommand, RecordsAndExitStatusForEachKindOfInput) {
 // JSON lines carry the same records; every line is valid JSON, and a byte that is not
 // UTF-8 is written as the surrogate escape that gives it back.
 TEST_F(DetectCommand, JsonLinesCarryTheSameRecords) {
-  const ProgramRun run = detect({"--format=json", tree + "/report.xlsx", latin1, tree + "/old.xls"});
+  const ProgramRun run =
+      detect({"--format=json", tree + "/report.xlsx", latin1, tree + "/old.xls"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output,
-            "{\"path\":\"" + tree +
-                "/report.xlsx\",\"row\":\"Microsoft Excel2007\\nMicrosoft Excel2016\","
-                "\"application\":\"Microsoft Excel\",\"app_version\":\"16.1200\"}\n"
-                "{\"path\":\"" +
-                tree +
-                "/caf\\udce9.docx\",\"row\":\"Microsoft Office Word2016\","
-                "\"application\":\"Microsoft Office Word\",\"app_version\":\"16.0000\"}\n"
-                "{\"path\":\"" +
-                tree + "/old.xls\",\"row\":\"早期版本，不判定\",\"application\":\"\",\"app_version\":\"\"}\n");
+  EXPECT_EQ(
+      run.output,
+      "{\"path\":\"" + tree +
+          "/report.xlsx\",\"row\":\"Microsoft Excel2007\\nMicrosoft Excel2016\","
+          "\"application\":\"Microsoft Excel\",\"app_version\":\"16.1200\"}\n"
+          "{\"path\":\"" +
+          tree +
+          "/caf\\udce9.docx\",\"row\":\"Microsoft Office Word2016\","
+          "\"application\":\"Microsoft Office Word\",\"app_version\":\"16.0000\"}\n"
+          "{\"path\":\"" +
+          tree +
+          "/old.xls\",\"row\":\"早期版本，不判定\",\"application\":\"\",\"app_version\":\"\"}\n");
   std::size_t lines = 0;
   for (const QByteArray& line : QByteArray::fromStdString(run.output).split('\n')) {
     if (line.isEmpty()) continue;
@@ -124,8 +129,7 @@ TEST_F(DetectCommand, JsonLinesCarryTheSameRecords) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-    EXPECT_EQ(document.object().keys(),
-              (QStringList{"app_version", "application", "path", "row"}));
+    EXPECT_EQ(document.object().keys(), (QStringList{"app_version", "application", "path", "row"}));
   }
   EXPECT_EQ(lines, 3u);
 }

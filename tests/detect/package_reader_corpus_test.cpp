@@ -32,9 +32,9 @@ TEST(PackageReaderCorpus, EveryDocumentGetsTheRowsOfTheWindowsProcedure) {
   const TempWorkspace workspace(dir / "cache/Tarnwellsoft/edorixtemp");
   std::size_t withRows = 0;
   for (const std::string& document : documents) {
-    const std::vector<std::string> windowRows =
-        isLegacyPath(document) ? std::vector<std::string>{kLegacyRow}
-                               : detectPackage(workspace, document, {}).rows;
+    const std::vector<std::string> windowRows = isLegacyPath(document)
+                                                    ? std::vector<std::string>{kLegacyRow}
+                                                    : detectPackage(workspace, document, {}).rows;
     const DocumentReading reading = detectDocument(document);
     EXPECT_EQ(reading.rows, windowRows) << fs::relative(document, corpus).string();
     EXPECT_EQ(reading.status, DocumentReading::Status::Read) << document;

@@ -70,7 +70,8 @@ void breakMember(std::string& zip, const std::string& member) {
   };
   for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 1)) {
     const std::size_t nameLength = word(at + 26);
-    if (zip.compare(at + 30, nameLength, member) == 0) zip[at + 30 + nameLength + word(at + 28)] = 7;
+    if (zip.compare(at + 30, nameLength, member) == 0)
+      zip[at + 30 + nameLength + word(at + 28)] = 7;
   }
 }
 
@@ -85,7 +86,8 @@ struct Case {
 TEST(PackageReader, GivesTheRowsOfTheCopyUnpackReadProcedure) {
   const std::string longName(256, 'n');
   const std::vector<Case> cases = {
-      {"a Microsoft package", {{"[Content_Types].xml", "<Types/>"}, {"docProps/app.xml", kWord}},
+      {"a Microsoft package",
+       {{"[Content_Types].xml", "<Types/>"}, {"docProps/app.xml", kWord}},
        {"Microsoft Office Word2016"}},
       {"a WPS package", {{"docProps/app.xml", kWps}}, {"WPS2013"}},
       {"no docProps at all", {{"word/document.xml", "<w/>"}}, {}},
@@ -108,7 +110,9 @@ TEST(PackageReader, GivesTheRowsOfTheCopyUnpackReadProcedure) {
       {"a file name too long stops after docProps",
        {{"docProps/app.xml", kWord}, {longName, "x"}},
        {"Microsoft Office Word2016"}},
-      {"dot components are dropped", {{"./docProps/./app.xml", kWord}}, {"Microsoft Office Word2016"}},
+      {"dot components are dropped",
+       {{"./docProps/./app.xml", kWord}},
+       {"Microsoft Office Word2016"}},
       {"a backslash is no separator", {{"docProps\\app.xml", kWord}}, {}},
       {"names leaving the package are skipped",
        {{"../docProps/app.xml", kWps}, {"docProps/app.xml", kWord}},
@@ -130,9 +134,8 @@ TEST(PackageReader, GivesTheRowsOfTheCopyUnpackReadProcedure) {
 TEST(PackageReader, ADamagedMemberStopsWhereTheUnpackingStops) {
   TempDir dir;
   const TempWorkspace workspace(dir / "ws");
-  for (const auto& [broken, rows] :
-       {std::pair<std::string, Rows>{"word/document.xml", {}},
-        {"word/styles.xml", {"Microsoft Office Word2016"}}}) {
+  for (const auto& [broken, rows] : {std::pair<std::string, Rows>{"word/document.xml", {}},
+                                     {"word/styles.xml", {"Microsoft Office Word2016"}}}) {
     SCOPED_TRACE(broken);
     ASSERT_TRUE(writeZip(dir / "doc.docx", {{"word/document.xml", std::string(3000, 'd')},
                                             {"docProps/app.xml", kWord},
