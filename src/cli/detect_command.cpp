@@ -13,6 +13,7 @@
 #include "cli/progress.h"
 #include "cli/records.h"
 #include "platform/fields.h"
+#include "platform/fs.h"
 
 namespace edorix::cli {
 
@@ -68,16 +69,6 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
   return options;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 int detect(const Options& options) {
   Progress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1);
   const auto tell = [&progress](const std::string& path, const std::string& problem) {
@@ -86,7 +77,7 @@ int detect(const Options& options) {
   std::atomic<bool> failed = false;
   std::atomic<bool> outputLost = false;
   const auto output = [&](const std::string& text) {
-    if (outputLost || writeAll(STDOUT_FILENO, text)) return;
+    if (outputLost || platform::writeAll(STDOUT_FILENO, text)) return;
     progress.message(kName + std::string("cannot write the records: ") + std::strerror(errno));
     outputLost = true;
   };
@@ -167,11 +158,13 @@ int runDetect(const std::vector<std::string>& arguments) {
   std::string error;
   const std::optional<Options> options = parseOptions(arguments, error);
   if (!options) {
-    writeAll(STDERR_FILENO, kName + error + "\nUsage: edorix detect [--format tsv|json] PATH...\n" +
-                                "Try 'edorix detect --help' for more.\n");
+    platform::writeAll(STDERR_FILENO, kName + error +
+                                          "\nUsage: edorix detect [--format tsv|json] PATH...\n" +
+                                          "Try 'edorix detect --help' for more.\n");
     return kExitUsage;
   }
-  if (options->help) return writeAll(STDOUT_FILENO, detectHelp()) ? kExitDone : kExitUnreadable;
+  if (options->help)
+    return platform::writeAll(STDOUT_FILENO, detectHelp()) ? kExitDone : kExitUnreadable;
   return detect(*options);
 }
 

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
+
+#include "platform/fs.h"
 
 namespace edorix::cli {
 
@@ -47,6 +48,15 @@ std::string fitted(const std::string& text, std::size_t columns) {
   std::string out = columns > 3 ? "..." : "";
   for (std::size_t i = first; i < characters.size(); ++i) out += characters[i];
   return out;
+}
+
+// The summary's rows: each text with its count, most first, ties in text order.
+std::vector<std::pair<std::string, std::size_t>> rowsByCount(
+    const std::map<std::string, std::size_t>& tally) {
+  std::vector<std::pair<std::string, std::size_t>> rows(tally.begin(), tally.end());
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return rows;
 }
 
 }  // namespace
@@ -95,14 +105,6 @@ void Progress::finish(std::size_t leftOut) {
   write(text);
 }
 
-std::vector<std::pair<std::string, std::size_t>> Progress::rowsByCount(
-    const std::map<std::string, std::size_t>& tally) {
-  std::vector<std::pair<std::string, std::size_t>> rows(tally.begin(), tally.end());
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  return rows;
-}
-
 void Progress::draw(bool force) {
   const Clock::time_point now = Clock::now();
   if (!force && now - m_drawn < kRedrawEvery) return;
@@ -117,12 +119,8 @@ void Progress::draw(bool force) {
 }
 
 void Progress::write(const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(m_fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // standard error gone: nothing else to tell it
-    done += static_cast<std::size_t>(n);
-  }
+  // Standard error gone: there is nothing else to tell it to.
+  (void)platform::writeAll(m_fd, text);
 }
 
 }  // namespace edorix::cli

@@ -28,10 +28,6 @@ class Progress {
   // (documents without a row as "(no row)").
   void finish(std::size_t leftOut);
 
-  // The summary's rows: each text with its count, most first, ties in text order.
-  static std::vector<std::pair<std::string, std::size_t>> rowsByCount(
-      const std::map<std::string, std::size_t>& tally);
-
  private:
   using Clock = std::chrono::steady_clock;
 

@@ -71,14 +71,7 @@ class DiskTarget : public UnpackTarget {
   }
 
   bool write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(m_file.get(), data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return platform::writeAll(m_file.get(), std::string_view(data, size));
   }
 
   bool closeFile() override { return ::close(m_file.release()) == 0; }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // File-system helpers shared by detection, the folder search and the conversion
@@ -108,6 +109,10 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to);
 // replaced, never written through. Returns false (and leaves no partial target)
 // when the source is not a readable regular file or the target cannot be written.
 bool copyReplacing(const std::string& from, const std::string& to);
+
+// Writes all of `data` to the descriptor `fd`, going on after interruptions and short
+// writes. Returns false (errno set) when a write fails.
+bool writeAll(int fd, std::string_view data);
 
 // The part of `path` after its last "/", or the whole text when it has none.
 std::string GetFileNamePart(const std::string& path);
