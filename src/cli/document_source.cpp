@@ -65,10 +65,13 @@ class Lister {
     for (const std::string& pattern : doclist::addFolderPatterns()) {
       if (m_stopped) return;
       const doclist::WildcardPattern wildcard(pattern);
-      // Each pass meets the same unreadable folders: the first one names them.
+      // Each pass meets the same unreadable folders: the first one names them. A name
+      // that is not there (a broken link, which the search counts as a folder, or one
+      // gone meanwhile) is no folder that could not be read.
       const doclist::UnreadableFolder onUnreadable = [this, firstPass](const std::string& path,
                                                                        int error) {
-        if (firstPass) unreadable(path, std::string("cannot search: ") + std::strerror(error));
+        if (firstPass && error != ENOENT && error != ENOTDIR)
+          unreadable(path, std::string("cannot search: ") + std::strerror(error));
       };
       doclist::walkFolders(
           root, doclist::FileSizes::Ignore,

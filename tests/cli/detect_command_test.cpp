@@ -11,6 +11,7 @@
 
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/zip_builder.h"
 
 namespace fs = std::filesystem;
@@ -68,8 +69,15 @@ TEST_F(DetectCommand, RecordsAndExitStatusForEachKindOfInput) {
     std::vector<std::string> args;
     int status;
     std::string output;
-    std::string error;  // a part of what standard error says; "" for nothing at all
+    std::string error;  // what standard error says
   };
+  const auto usage = [](const std::string& problem) {
+    return "edorix detect: " + problem +
+           "\nUsage: edorix detect [--format tsv|json] PATH...\nTry 'edorix detect --help' for "
+           "more.\n";
+  };
+  fs::create_directories(dir / "links");
+  fs::create_symlink("/nonexistent/report.docx", dir / "links/gone.docx");
   const std::vector<Case> cases = {
       {"a folder: *.xls, then *.doc of the whole tree, each folder before its subfolders; "
        "the .pptx is left out by the type filter",
@@ -87,21 +95,44 @@ TEST_F(DetectCommand, RecordsAndExitStatusForEachKindOfInput) {
        1,
        kHeader + legacyLine,
        "edorix detect: " + tree + "/missing.docx: No such file or directory\n"},
-      {"no path", {}, 2, "", "edorix detect: no PATH given\n"},
-      {"an unknown option", {"--fast", tree}, 2, "", "unknown option '--fast'"},
-      {"an unknown format", {"--format", "xml", tree}, 2, "", "--format takes tsv or json"},
+      {"a broken link found in a folder is a document that cannot be read",
+       {dir / "links"},
+       1,
+       kHeader + (dir / "links/gone.docx\t\t\t\n"),
+       "edorix detect: " + (dir / "links/gone.docx: cannot open: No such file or directory\n")},
+      {"no path", {}, 2, "", usage("no PATH given")},
+      {"an unknown option", {"--fast", tree}, 2, "", usage("unknown option '--fast'")},
+      {"an unknown format",
+       {"--format", "xml", tree},
+       2,
+       "",
+       usage("--format takes tsv or json, not 'xml'")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run = detect(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output, c.output);
-    if (c.error.empty()) {
-      EXPECT_EQ(run.errors, "");
-    } else {
-      EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
-    }
+    EXPECT_EQ(run.errors, c.error);
   }
+}
+
+// A folder below the one given that cannot be searched is named; the rest is detected.
+TEST_F(DetectCommand, AFolderThatCannotBeSearchedIsNamed) {
+  const std::string top = dir / "top";
+  fs::create_directories(top + "/private");
+  ASSERT_TRUE(writeOfficePackage(top + "/a.docx", appXml("Microsoft Office Word", "16.0000")));
+  ASSERT_TRUE(writeOfficePackage(top + "/private/b.docx", appXml("Microsoft Excel", "16.0000")));
+  const std::string result = edorix::test::asUnprivilegedUser(dir.path(), [&] {
+    fs::permissions(top + "/private", fs::perms::none);
+    const ProgramRun run = detect({top});
+    return std::to_string(run.status) + "\n" + run.output + run.errors;
+  });
+  fs::permissions(top + "/private", fs::perms::owner_all);
+  EXPECT_EQ(result, "1\n" + std::string(kHeader) + top +
+                        "/a.docx\tMicrosoft Office Word2016\tMicrosoft Office Word\t16.0000\n"
+                        "edorix detect: " +
+                        top + "/private/: cannot search: Permission denied\n");
 }
 
 // JSON lines carry the same records; every line is valid JSON, and a byte that is not
