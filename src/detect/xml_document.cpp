@@ -498,4 +498,10 @@ XmlDocument XmlDocument::parse(std::string_view bytes, const ElementProbe& probe
                          });
 }
 
+XmlDocument XmlDocument::stream(std::size_t size,
+                                const std::function<std::ptrdiff_t(char*, std::size_t)>& source,
+                                const ElementProbe& probe) {
+  return XmlReader::read(probe, size, source);
+}
+
 }  // namespace edorix::detect

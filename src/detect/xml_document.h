@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,12 @@ class XmlDocument {
   static XmlDocument load(int folderFd, const std::string& name, const ElementProbe& probe = {});
   // Reads `bytes` the same way as load().
   static XmlDocument parse(std::string_view bytes, const ElementProbe& probe = {});
+  // Reads the same way as load() a file of `size` bytes whose bytes `source(buffer,
+  // capacity)` gives in order: it answers how many it wrote (capacity while at least
+  // that many remain), 0 at the end, or -1 on failure (no document element then).
+  static XmlDocument stream(std::size_t size,
+                            const std::function<std::ptrdiff_t(char*, std::size_t)>& source,
+                            const ElementProbe& probe = {});
 
   // What one reading may hold at once: the parser's buffers and tables together
   // with the kept nodes. The largest app.xml among 1,432 real packages is 32 KB; a

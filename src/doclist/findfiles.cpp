@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -25,13 +26,6 @@ struct FolderId {
   auto operator<=>(const FolderId&) const = default;
 };
 
-struct Listed {
-  std::string name;
-  std::string upper;
-  std::uint64_t size = 0;
-  bool isFolder = false;
-};
-
 // Opens a folder (following links) for listing; null when it cannot be opened or is
 // no folder. The trailing "/" is left off so that a path of the longest listed
 // length still fits the system's limit.
@@ -42,14 +36,21 @@ DirHandle openFolder(const std::string& path) {
 }
 
 // The names of an open folder with their attributes, in listing order. A read error
-// part-way keeps the names read so far.
-std::vector<Listed> readFolder(DIR* dir, FileSizes sizes) {
+// part-way keeps the names read so far and leaves its error number in `error`.
+std::vector<ListedName> readFolder(DIR* dir, FileSizes sizes, int& error) {
   const int fd = ::dirfd(dir);
-  std::vector<Listed> listed;
-  while (const dirent* record = ::readdir(dir)) {
+  std::vector<ListedName> listed;
+  error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* record = ::readdir(dir);
+    if (!record) {
+      error = errno;
+      break;
+    }
     const char* name = record->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    Listed item;
+    ListedName item;
     item.name = name;
     struct stat st {};
     if (record->d_type == DT_DIR) {
@@ -63,8 +64,8 @@ std::vector<Listed> readFolder(DIR* dir, FileSizes sizes) {
     }
     listed.push_back(std::move(item));
   }
-  for (Listed& item : listed) item.upper = upperCaseName(item.name);
-  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+  for (ListedName& item : listed) item.upper = upperCaseName(item.name);
+  std::sort(listed.begin(), listed.end(), [](const ListedName& a, const ListedName& b) {
     return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
   });
   return listed;
@@ -77,37 +78,54 @@ const std::vector<std::string>& addFolderPatterns() {
   return patterns;
 }
 
-FolderSearch::FolderSearch(std::string root, FileSizes sizes) : m_root(std::move(root)) {
-  if (m_root.empty() || m_root.back() != '/') m_root += '/';
-
+void walkFolders(std::string root, FileSizes sizes, const FolderVisitor& visit,
+                 const UnreadableFolder& unreadable) {
+  if (root.empty() || root.back() != '/') root += '/';
+  const auto report = [&unreadable](const std::string& folder, int error) {
+    if (unreadable) unreadable(folder, error);
+  };
   // Depth-first with an explicit stack (deep trees must not exhaust the call stack),
   // subfolders pushed in reverse so that they come off in listing order: folders are
-  // recorded in exactly the order a recursive search visits them.
+  // visited in exactly the order a recursive search visits them.
   // Every folder is searched once per walk, wherever it is met again: links back to
   // an ancestor cannot loop, and links that fan out to the same folders cannot
   // multiply the walk.
   std::set<FolderId> searched;
-  std::vector<std::string> pending{m_root};
+  std::vector<std::string> pending{std::move(root)};
   while (!pending.empty()) {
-    std::string path = std::move(pending.back());
+    const std::string path = std::move(pending.back());
     pending.pop_back();
-    if (path.size() > kMaxListedPathBytes) continue;
+    if (path.size() > kMaxListedPathBytes) {
+      report(path, ENAMETOOLONG);
+      continue;
+    }
     const DirHandle dir = openFolder(path);
     struct stat st {};
-    if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0) continue;
+    if (!dir || ::fstat(::dirfd(dir.get()), &st) != 0) {
+      report(path, errno);
+      continue;
+    }
     if (!searched.insert({st.st_dev, st.st_ino}).second) continue;
 
-    std::vector<Listed> listed = readFolder(dir.get(), sizes);
-    Folder folder{std::move(path), m_names.size(), listed.size(), 0};
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
-      if (!it->isFolder) continue;
-      ++folder.subfolders;
-      pending.push_back(folder.path + it->name + "/");
-    }
-    for (Listed& item : listed)
-      m_names.push_back({std::move(item.name), std::move(item.upper), item.size});
-    m_folders.push_back(std::move(folder));
+    int error = 0;
+    std::vector<ListedName> listed = readFolder(dir.get(), sizes, error);
+    if (error != 0) report(path, error);
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+      if (it->isFolder) pending.push_back(path + it->name + "/");
+    visit(path, listed);
   }
+}
+
+FolderSearch::FolderSearch(std::string root, FileSizes sizes) : m_root(std::move(root)) {
+  if (m_root.empty() || m_root.back() != '/') m_root += '/';
+  walkFolders(m_root, sizes, [this](const std::string& path, std::vector<ListedName>& names) {
+    Folder folder{path, m_names.size(), names.size(), 0};
+    for (ListedName& name : names) {
+      if (name.isFolder) ++folder.subfolders;
+      m_names.push_back(std::move(name));
+    }
+    m_folders.push_back(std::move(folder));
+  });
 }
 
 std::uint64_t FolderSearch::run(const std::string& pattern, SearchCounters& counters,
@@ -117,7 +135,7 @@ std::uint64_t FolderSearch::run(const std::string& pattern, SearchCounters& coun
   for (const Folder& folder : m_folders) {
     counters.folders += folder.subfolders;
     for (std::size_t i = folder.firstName; i < folder.firstName + folder.nameCount; ++i) {
-      const Name& name = m_names[i];
+      const ListedName& name = m_names[i];
       if (!wildcard.matchesUpper(name.upper)) continue;
       total += name.size;
       ++counters.files;

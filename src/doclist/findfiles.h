@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,28 @@ inline constexpr std::size_t kMaxListedPathBytes = 4096;
 // listing already reports as a plain file needs no attribute query at all.
 enum class FileSizes { Read, Ignore };
 
+// One name of a listed folder.
+struct ListedName {
+  std::string name;
+  std::string upper;       // upper-cased for matching
+  std::uint64_t size = 0;  // 0 for anything that is not a readable regular file
+  bool isFolder = false;   // a folder, or a name whose attributes cannot be read
+};
+
+// Receives each searched folder (its path ending in "/") with its names in listing order.
+using FolderVisitor =
+    std::function<void(const std::string& folder, std::vector<ListedName>& names)>;
+// Hears of a folder that cannot be searched, with the system's error number.
+using UnreadableFolder = std::function<void(const std::string& folder, int error)>;
+
+// Walks the tree below `root` ("/" appended when missing) as FindFilesAPI searches it and
+// hands every folder to `visit` in search order: depth-first, a folder before its
+// subfolders, these in listing order. Only the folders on the way down and one folder's
+// names are held at a time. `unreadable`, when given, hears of every folder that cannot be
+// opened or read to its end (ENAMETOOLONG for one past kMaxListedPathBytes).
+void walkFolders(std::string root, FileSizes sizes, const FolderVisitor& visit,
+                 const UnreadableFolder& unreadable = {});
+
 // The three passes of the folder button, in their order.
 const std::vector<std::string>& addFolderPatterns();
 
@@ -60,11 +83,6 @@ class FolderSearch {
                     std::vector<std::string>& entries) const;
 
  private:
-  struct Name {
-    std::string name;
-    std::string upper;       // upper-cased for matching
-    std::uint64_t size = 0;  // 0 for anything that is not a readable regular file
-  };
   struct Folder {
     std::string path;  // ends in "/"
     std::size_t firstName = 0;
@@ -73,8 +91,8 @@ class FolderSearch {
   };
 
   std::string m_root;
-  std::vector<Folder> m_folders;  // in the order a depth-first search visits them
-  std::vector<Name> m_names;      // the names of all folders, folder after folder
+  std::vector<Folder> m_folders;    // in the order a depth-first search visits them
+  std::vector<ListedName> m_names;  // the names of all folders, folder after folder
 };
 
 // Appends "/" to `path` when missing (the caller's variable keeps it), then appends

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // File-system helpers shared by detection, the folder search and the conversion
@@ -151,6 +152,10 @@ bool copyReplacing(const std::string& from, int toFolder, const std::string& toN
 // was opened) to the new, empty file `out` and gives `out` that length; holes of a
 // sparse source stay holes. False when reading or writing fails.
 bool copyOpenFile(int in, off_t size, int out);
+
+// Writes all of `data` to the descriptor `fd`, going on after interruptions and short
+// writes. Returns false (errno set) when a write fails.
+bool writeAll(int fd, std::string_view data);
 
 // The part of `path` after its last "/", or the whole text when it has none.
 std::string GetFileNamePart(const std::string& path);

@@ -161,7 +161,9 @@ TEST_F(EngineTest, EachDocumentIsReportedByWhatHappenedToIt) {
           EXPECT_EQ(summary.counts, std::vector<std::int64_t>{pages});
         }
         EXPECT_EQ(progress.workbooks.size(), workbook ? 1u : 0u);
-        if (!ok || !converting) EXPECT_EQ(readFile(pdf), kStalePdf);
+        if (!ok || !converting) {
+          EXPECT_EQ(readFile(pdf), kStalePdf);
+        }
       }
     }
   }

@@ -2,31 +2,13 @@
 
 #include <ostream>
 
+#include "platform/fields.h"
 #include "platform/ui/filenames.h"
 
 namespace edorix::scan {
 
 std::string field(const QString& text) {
-  std::string out;
-  for (const char byte : platform::ui::fileNameBytes(text)) {
-    switch (byte) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      default:
-        out += byte;
-    }
-  }
-  return out;
+  return platform::escapeField(platform::ui::fileNameBytes(text));
 }
 
 void printMessageLine(std::ostream& out, const QString& title, const QString& text) {

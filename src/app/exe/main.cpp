@@ -5,11 +5,13 @@
 
 #include "app/office_settings.h"
 #include "app/ui/form1.h"
+#include "cli/command.h"
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = edorix::cli::runCommand(argc, argv)) return *status;  // no window
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("edorix"));
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
