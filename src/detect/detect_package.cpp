@@ -39,9 +39,13 @@ void clearWorkspace(int root) {
 }
 
 // The metadata lines of the unpacked package in the open root `root`; nothing
-// when it has no MetadataFolder. No link below the root is followed.
+// when it has no MetadataFolder. Anything else at that name counts as the folder,
+// as the attribute test of the folder's name lets it pass, and then holds no lines.
+// No link below the root is followed.
 std::optional<std::vector<std::string>> metadataIn(int root) {
   const platform::OpenedFolder folder = openFolderBelow(root, kMetadataFolder);
+  if (folder.status == FolderStatus::NotAFolder || folder.status == FolderStatus::IsLink)
+    return std::vector<std::string>();
   if (folder.status != FolderStatus::Ok) return std::nullopt;
   return metadataLines(XmlDocument::load(folder.fd.get(), TempWorkspace::kMetadataFileName));
 }
