@@ -15,6 +15,7 @@
 #include "doclist/wildcard.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "printopts/outputmodes.h"
 
 namespace edorix::convert {
 namespace {
@@ -126,11 +127,13 @@ std::string resultsFolder(const printopts::JobOptions& options, const std::strin
 
 std::string reserveMergedFile(const std::string& paginorFolder, const std::string& stamp,
                               int* error) {
-  // A stamp has whole seconds only: jobs that end within one second get numbered names.
+  // The merged file's name prefix and one more dash tell the intermediate file from the
+  // copies. A stamp has whole seconds only: jobs that end within one second get numbered
+  // names.
   for (int n = 1;; ++n) {
     const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(n);
-    const std::string path =
-        platform::joinPath(paginorFolder, "Merlox--" + stamp + suffix + ".pdf");
+    const std::string path = platform::joinPath(
+        paginorFolder, std::string(printopts::kMergedNamePrefix) + "-" + stamp + suffix + ".pdf");
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

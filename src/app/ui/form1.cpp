@@ -214,48 +214,51 @@ void Form1::buildMenus() {
 void Form1::startUp() {
   // Every selection below runs the control's click behaviour, as the user's would.
   const printopts::ui::OptionPanelControls& o = m_options;
-  // 1. Chinese first, so every text set below is the Chinese one.
+  // Chinese first, so every text set below is the Chinese one.
   m_languageControls.chi->setChecked(true);
-  // 2. The default folder of merged PDFs.
+  // The merged-file dialog shows the default folder of merged PDFs.
   m_form5->setDefaultFolder();
-  // 3. The automatic Excel area; the notes tab, which nothing shows again.
+  // Workbooks keep their print areas; the notes tab goes, and nothing shows it again.
   o.pageSetup.Option1->setChecked(true);
   o.worksheets.sstab1->setTabVisible(2, false);
-  // 4. Converting to PDF: its selection selects `cadmulu`.
+  // Converting to PDF: its selection selects `cadmulu`.
   o.printers.cpdf->setChecked(true);
-  // 5. Every worksheet is printed; the positions wait, all checked.
+  // Every worksheet is output; the positions wait, disabled and all checked, for the
+  // user who switches to choosing sheets by position.
   o.worksheets.allsheet->setChecked(true);
   o.worksheets.sheet000->setEnabled(false);
   o.worksheets.allselect->setEnabled(false);
   o.worksheets.notallselect->setEnabled(false);
   printopts::ui::fillSheetPositions(o.worksheets);
-  // 6. The type filter keeps Excel and Word documents.
+  // The type filter keeps Excel and Word documents: these two boxes decide what
+  // reaches detection.
   m_documents.efile->setCheckState(Qt::Checked);
   m_documents.wfile->setCheckState(Qt::Checked);
-  // 7. No fitting; `onepdf` selected, which unselects `cadmulu` and `onemulu`. The
-  //    second unselection changes nothing: they are unselected already (and the
-  //    selected button of an option group cannot be unselected).
+  // No fitting; `onepdf` selected, which unselects `cadmulu` and `onemulu`. The
+  // second unselection changes nothing: they are unselected already (and the
+  // selected button of an option group cannot be unselected).
   o.pageSetup.Check2->setChecked(false);
   o.output.onepdf->setChecked(true);
   o.output.cadmulu->setChecked(false);
   o.output.onemulu->setChecked(false);
-  // 8. The paper lists; the auxiliary controls stand aside.
+  // The paper lists; the auxiliary controls stand aside.
   printopts::ui::fillPaperLists(o.pageSetup);
   for (QWidget* control : std::initializer_list<QWidget*>{o.Text3, o.List1, o.Command3, o.Command4,
                                                           m_documents.Dir1, m_documents.File1})
     control->hide();
   o.printers.List5->show();
-  // 9. The printer list, with the PDF printer selected when it is installed.
+  // The printer list, with the PDF printer selected when it is installed.
   m_printerHandlers->buildPrinterList(*m_printers);
-  // 10. The auxiliary list back; Check3 stays unchecked, so nothing is listed.
+  // The auxiliary list back; Check3 stays unchecked, so nothing is listed.
   o.List1->show();
   o.worksheets.Check3->setChecked(false);
   o.Text2->hide();
-  // 11.
+  // The caption the user sees, set last of the texts so that it is the Chinese one.
   setWindowTitle(QString::fromUtf8(kMainCaption));
-  // 12. Long paths scroll sideways.
+  // Long paths scroll sideways.
   m_h.List2->setHorizontalExtent(1500);
-  // 13. One PDF per document, beside it.
+  // One PDF per document, beside it, is the mode a user meets; the merge option reads
+  // as merging, as converting is selected.
   o.output.cadmulu->setChecked(true);
   o.output.hecheng->setText(
       m_language->pick(QStringLiteral("合成为一个PDF"), QStringLiteral("Merge to one PDF")));

@@ -6,9 +6,9 @@ class QWidget;
 
 namespace edorix::detect::ui {
 
-// The detection controls that nobody sees, named as in the window design: the
-// run button `Command12`, the metadata reader `Command13` and the metadata list
-// `List9`.
+// The detection controls that nobody sees: the run button `Command12`, the metadata
+// reader `Command13` and the metadata list `List9`. Their object names are the names
+// the tests and edorix-scan use.
 struct DetectionControls {
   QPushButton* Command12;
   QPushButton* Command13;

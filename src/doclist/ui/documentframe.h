@@ -36,7 +36,8 @@ class DocumentListBox : public QListWidget {
   void dropEvent(QDropEvent* event) override;
 };
 
-// The controls of frame `h`, named as in the window design.
+// The controls of frame `h`; their object names are the names the tests and
+// edorix-scan use.
 struct DocumentFrameControls {
   QPushButton* addfile;
   QPushButton* addfolder;
@@ -62,8 +63,8 @@ class DocumentFrame : public QFrame {
 class FolderListBox;
 class FileListBox;
 
-// The document-list controls of the never-shown panel, named as in the window
-// description.
+// The document-list controls of the never-shown panel; their object names are the
+// names the tests and edorix-scan use.
 struct HiddenDocumentControls {
   QPushButton* Command8;
   QPushButton* Command9;

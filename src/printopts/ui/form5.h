@@ -16,7 +16,8 @@ namespace edorix::printopts::ui {
 
 class ChosenPdfFolder;
 
-// The controls of Form5, named as in the window design.
+// The controls of Form5; their object names are the names the tests and edorix-scan
+// use.
 struct Form5Controls {
   QGroupBox* Frame1;  // "文件名"
   QLabel* Label1;

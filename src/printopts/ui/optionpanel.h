@@ -14,9 +14,9 @@ class QWidget;
 
 namespace edorix::printopts::ui {
 
-// The print-option controls of the never-shown panel, named as in the window
-// description, grouped as their frames group them, with the engine's auxiliary
-// controls.
+// The print-option controls of the never-shown panel, grouped as their frames group
+// them, with the engine's auxiliary controls. Their object names are the names the
+// tests and edorix-scan use.
 struct OptionPanelControls {
   WorksheetControls worksheets;
   PageSetupControls pageSetup;

@@ -10,8 +10,8 @@ class QWidget;
 
 namespace edorix::printopts::ui {
 
-// The worksheet-selection controls of the never-shown panel, named as in the
-// window design.
+// The worksheet-selection controls of the never-shown panel; their object names are
+// the names the tests and edorix-scan use.
 struct WorksheetControls {
   QTabWidget* sstab1;  // tab 0 by position, tab 1 by name, tab 2 notes
   // Tab 0: selection by position.
