@@ -8,7 +8,7 @@
 
 #include "doclist/findfiles.h"
 #include "doclist/typefilter.h"
-#include "doclist/wildcard.h"
+#include "platform/wildcard.h"
 
 namespace edorix::cli {
 
@@ -64,7 +64,7 @@ class Lister {
     bool firstPass = true;
     for (const std::string& pattern : doclist::addFolderPatterns()) {
       if (m_stopped) return;
-      const doclist::WildcardPattern wildcard(pattern);
+      const platform::WildcardPattern wildcard(pattern);
       // Each pass meets the same unreadable folders: the first one names them. A name
       // that is not there (a broken link, which the search counts as a folder, or one
       // gone meanwhile) is no folder that could not be read.

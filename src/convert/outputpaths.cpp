@@ -12,9 +12,9 @@
 #include <string_view>
 #include <utility>
 
-#include "doclist/wildcard.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/wildcard.h"
 #include "printopts/outputmodes.h"
 
 namespace edorix::convert {
@@ -96,10 +96,10 @@ std::vector<std::string> mergeList(const std::string& autosaveFolder) {
       platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
   if (!dir) return {};
   const int dirFd = ::dirfd(dir.get());
-  const doclist::WildcardPattern pattern("*.pdf");
+  const platform::WildcardPattern pattern("*.pdf");
   std::vector<std::pair<std::string, std::string>> found;  // upper-cased name, name
   while (const dirent* entry = ::readdir(dir.get())) {
-    std::string upper = doclist::upperCaseName(entry->d_name);
+    std::string upper = platform::upperCaseName(entry->d_name);
     if (pattern.matchesUpper(upper) && platform::isFileEntry(dirFd, entry->d_name))
       found.emplace_back(std::move(upper), entry->d_name);
   }

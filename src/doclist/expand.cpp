@@ -5,9 +5,12 @@
 #include <utility>
 
 #include "doclist/findfiles.h"
-#include "doclist/wildcard.h"
+#include "platform/wildcard.h"
 
 namespace edorix::doclist {
+
+using platform::characterCount;
+using platform::characterOffset;
 
 std::string ExpandResult::description() const {
   if (completed()) return "every folder-like entry was searched";

@@ -12,13 +12,15 @@
 #include <set>
 #include <utility>
 
-#include "doclist/wildcard.h"
 #include "platform/fs.h"
+#include "platform/wildcard.h"
 
 namespace edorix::doclist {
 namespace {
 
 using platform::DirHandle;
+using platform::upperCaseName;
+using platform::WildcardPattern;
 
 struct FolderId {
   dev_t device = 0;

@@ -22,16 +22,6 @@ bool keepsEntry(const std::string& entry, TypeFilter filter) {
   return true;
 }
 
-std::vector<std::string> dedupeWithMarker(std::vector<std::string> names) {
-  // Later copies are marked first, then every marker goes: what remains is the
-  // first occurrence of each name, and a name that was the marker text goes too.
-  std::unordered_set<std::string> seen;
-  for (auto& name : names)
-    if (!seen.insert(name).second) name = kPlaceholderMarker;
-  std::erase(names, std::string(kPlaceholderMarker));
-  return names;
-}
-
 std::string selectionCountMessage(int count) {
   return "共选择了" + std::to_string(count) + "个文件";
 }

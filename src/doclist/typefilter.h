@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// The rules that end every addition to the document list: the type filter, the
-// de-duplication of the worksheet names and the selection-count message.
+// The rules that end every addition to the document list: the type filter and the
+// selection-count message.
 namespace edorix::doclist {
 
 // Values of a type-filter check box: 0 unticked, 1 ticked, anything else the grey state.
@@ -16,13 +16,6 @@ struct TypeFilter {
 // True when `entry` stays under the filter: exact-case substring tests over the
 // whole path text; a pair with a grey value, or neither ticked, keeps every entry.
 bool keepsEntry(const std::string& entry, TypeFilter filter);
-
-// The placeholder written over duplicate worksheet names while they are removed.
-inline constexpr const char* kPlaceholderMarker = "tarnwellzhan";
-
-// The worksheet names with later copies removed (exact comparison, order kept);
-// names equal to the placeholder marker are removed as well.
-std::vector<std::string> dedupeWithMarker(std::vector<std::string> names);
 
 // "共选择了<count>个文件", the count as a plain decimal.
 std::string selectionCountMessage(int count);

@@ -1,5 +1,7 @@
 #include "printopts/worksheets.h"
 
+#include <unordered_set>
+
 namespace edorix::printopts {
 
 std::string sheetPositionText(int index) { return "第-" + std::to_string(index + 1) + "-个工作表"; }
@@ -22,6 +24,16 @@ std::vector<std::string> namesToAddAll(const std::vector<std::string>& available
     added.push_back(name);
   }
   return added;
+}
+
+std::vector<std::string> dedupeWithMarker(std::vector<std::string> names) {
+  // Later copies are marked first, then every marker goes: what remains is the
+  // first occurrence of each name, and a name that was the marker text goes too.
+  std::unordered_set<std::string> seen;
+  for (auto& name : names)
+    if (!seen.insert(name).second) name = kPlaceholderMarker;
+  std::erase(names, std::string(kPlaceholderMarker));
+  return names;
 }
 
 SheetMode sheetMode(bool byName, bool allSheets) {

@@ -31,6 +31,13 @@ ListMatch IsInList(const std::string& text, const std::vector<std::string>& list
 std::vector<std::string> namesToAddAll(const std::vector<std::string>& available,
                                        const std::vector<std::string>& chosen);
 
+// The placeholder written over duplicate worksheet names while they are removed.
+inline constexpr const char* kPlaceholderMarker = "tarnwellzhan";
+
+// The worksheet names with later copies removed (exact comparison, order kept);
+// names equal to the placeholder marker are removed as well.
+std::vector<std::string> dedupeWithMarker(std::vector<std::string> names);
+
 // What the job prints of each workbook.
 enum class SheetMode {
   ByName,      // `Check1` checked: the sheets named in `List4`

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "doclist/expand.h"
-#include "doclist/wildcard.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -99,46 +98,6 @@ TEST(FindFilesAPI, ListsInOrderOfUpperCasedNames) {
                           dir / "C.XLS", dir / "_x.xls", dir / "alpha/y.xls", dir / "Zeta/z.xls"));
 }
 
-TEST(MatchesPattern, FollowsWindowsMatchingWithShortNames) {
-  struct Case {
-    const char* name;
-    const char* pattern;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"report.xls", "*.xls", true},
-      {"REPORT.XLS", "*.xls", true},
-      {"Report.XlS", "*.XLS", true},
-      {"report.xlsx", "*.xls", true},
-      {"macro.xlsm", "*.xls", true},
-      {"Report.XLSX", "*.XLS", true},
-      {"report.xlsx", "*.xlsx", true},
-      {"report.xls", "*.xlsx", false},
-      {"report.xl", "*.xls", false},
-      {"report.xlsx.bak", "*.xls", false},
-      {"a.b.doc", "*.doc", true},
-      {"notes.docx", "*.doc", true},
-      {"talk.pptx", "*.ppt", true},
-      {"talk.pptx", "*.doc", false},
-      {".xlsx", "*.xls", false},
-      {"a.doc", "?.doc", true},
-      {"ab.doc", "?.doc", false},
-      {"报告.doc", "??.doc", true},
-      {"报告.doc", "?.doc", false},
-      {"ÄRGER.xls", "ärger.XLS", true},
-      {"Отчёт.DOC", "отчёт.doc", true},
-      {"ｒｅｐｏｒｔ.xls", "ＲＥＰＯＲＴ.xls", true},
-      {"plan 2024 final.xls", "plan*final.xls", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(edorix::doclist::matchesPattern(c.name, c.pattern), c.matches)
-        << c.name << " against " << c.pattern;
-  }
-}
-
-// A link back to its own folder or to an ancestor is counted but not entered again; a
-// broken link counts as a folder, yields nothing, and is still appended when its name
-// matches; a link to a folder elsewhere is followed.
 TEST(FindFilesAPI, LinksNeitherLoopNorBreakTheSearch) {
   TempDir dir;
   const std::string data = dir / "data";

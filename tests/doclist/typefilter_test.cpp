@@ -46,15 +46,6 @@ TEST(TypeFilterTest, ExactCaseSubstringsOverTheWholePath) {
         << c.entry << " with efile=" << c.excel << " wfile=" << c.word;
 }
 
-TEST(TypeFilterTest, WorksheetNamesKeepFirstOccurrencesAndDropTheMarker) {
-  using Names = std::vector<std::string>;
-  EXPECT_EQ(dedupeWithMarker({"Sheet1", "Sheet2", "Sheet1", "Sheet1"}),
-            Names({"Sheet1", "Sheet2"}));
-  EXPECT_EQ(dedupeWithMarker({"Sheet1", "sheet1"}), Names({"Sheet1", "sheet1"}));
-  EXPECT_EQ(dedupeWithMarker({"tarnwellzhan", "A"}), Names({"A"}));
-  EXPECT_EQ(dedupeWithMarker({}), Names());
-}
-
 TEST(TypeFilterTest, SelectionCountMessage) {
   EXPECT_EQ(selectionCountMessage(0), "共选择了0个文件");
   EXPECT_EQ(selectionCountMessage(3), "共选择了3个文件");

@@ -46,5 +46,14 @@ TEST(MoveAll, AddsOnlyNamesNotChosenYetEachOnce) {
   for (const auto& c : cases) EXPECT_EQ(namesToAddAll(c.available, c.chosen), c.added);
 }
 
+TEST(WorksheetNames, KeepFirstOccurrencesAndDropTheMarker) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(dedupeWithMarker({"Sheet1", "Sheet2", "Sheet1", "Sheet1"}),
+            Names({"Sheet1", "Sheet2"}));
+  EXPECT_EQ(dedupeWithMarker({"Sheet1", "sheet1"}), Names({"Sheet1", "sheet1"}));
+  EXPECT_EQ(dedupeWithMarker({"tarnwellzhan", "A"}), Names({"A"}));
+  EXPECT_EQ(dedupeWithMarker({}), Names());
+}
+
 }  // namespace
 }  // namespace edorix::printopts

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "doclist/typefilter.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filenames.h"
+#include "printopts/worksheets.h"
 
 namespace edorix::printopts::ui {
 
@@ -47,7 +47,7 @@ void dedupeWorksheetNames(const OptionPanelControls& panel) {
   for (int i = 0; i < list3->count(); ++i)
     names.push_back(platform::ui::fileNameBytes(list3->item(i)->text()));
   list3->clear();
-  for (const std::string& name : doclist::dedupeWithMarker(std::move(names)))
+  for (const std::string& name : dedupeWithMarker(std::move(names)))
     list3->addItem(platform::ui::fileNameText(name));
 }
 

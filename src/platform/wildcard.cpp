@@ -1,8 +1,8 @@
-#include "doclist/wildcard.h"
+#include "platform/wildcard.h"
 
 #include "platform/utf8.h"
 
-namespace edorix::doclist {
+namespace edorix::platform {
 namespace {
 
 struct Decoded {
@@ -145,4 +145,4 @@ bool matchesPattern(const std::string& name, const std::string& pattern) {
   return WildcardPattern(pattern).matchesUpper(upperCaseName(name));
 }
 
-}  // namespace edorix::doclist
+}  // namespace edorix::platform

@@ -17,7 +17,7 @@
 // "*.xls" finds report.xlsx and macro.xlsm. A leading full stop (".profile") does
 // not start an extension. The DOS oddities of "*.*" and a trailing "?" are not
 // emulated: no caller uses such patterns.
-namespace edorix::doclist {
+namespace edorix::platform {
 
 // The name with every letter upper-cased by the simple one-to-one mapping above;
 // other characters and invalid bytes unchanged.
@@ -50,4 +50,4 @@ class WildcardPattern {
 // True when `name` matches `pattern` as a Windows directory listing would match it.
 bool matchesPattern(const std::string& name, const std::string& pattern);
 
-}  // namespace edorix::doclist
+}  // namespace edorix::platform
