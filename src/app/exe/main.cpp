@@ -8,9 +8,11 @@
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/logcategories.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  edorix::platform::ui::installLogCategories();  // silent unless QT_LOGGING_RULES enables edorix.*
   QApplication::setApplicationName(QStringLiteral("edorix"));
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
