@@ -5,8 +5,8 @@
 
 // The one shape of an operation's outcome in the platform layers: a status from the
 // layer's own enumeration, a text for a log, and the system's error number where the
-// system gave one. An outcome must be looked at: dropping one is a compile error, and a
-// caller that goes on despite a failure says so in the log.
+// system gave one. An outcome must be looked at (the compiler warns where one is dropped),
+// and a caller that goes on past a failure says so in the log (platform/log.h).
 namespace edorix::platform {
 
 // The statuses of an operation that either succeeds or fails, with nothing finer to tell.
