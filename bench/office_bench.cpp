@@ -92,11 +92,12 @@ double officeStart(const OfficeSettings& settings, const std::string& workbook) 
   auto start = Clock::now();
   auto first = excel->workbooks().open(workbook);
   const double cold = seconds(Clock::now() - start);
-  if (first.ok()) first.value->close(false);
+  // Closing and quitting only tidy up here: what is timed is opening and saving.
+  if (first.ok()) static_cast<void>(first.value->close(false));
   start = Clock::now();
   auto second = excel->workbooks().open(workbook);
   const double warm = seconds(Clock::now() - start);
-  excel->quit();
+  static_cast<void>(excel->quit());
   return first.ok() && second.ok() ? cold - warm : -1;
 }
 
@@ -122,7 +123,7 @@ void convertAsTheJob(const OfficeSettings& settings, const std::vector<std::stri
     ExportAsFixedFormatArgs args;
     args.fileName = pdfPath(outDir, file);
     times.made += timed([&] { return book.value->exportAsFixedFormat(args).ok(); }, times.save);
-    book.value->close(false);
+    static_cast<void>(book.value->close(false));  // tidying up, not timed
   }
   for (const auto& file : documents) {
     KindTimes& times = repeat->kinds["document"];
@@ -131,7 +132,7 @@ void convertAsTheJob(const OfficeSettings& settings, const std::vector<std::stri
       continue;
     times.made +=
         timed([&] { return document.value->saveAs(pdfPath(outDir, file), 17).ok(); }, times.save);
-    document.value->close(false);
+    static_cast<void>(document.value->close(false));
   }
   // A PowerPoint object for every presentation, kept to the end of the job like the
   // presentations it opened.
@@ -148,8 +149,8 @@ void convertAsTheJob(const OfficeSettings& settings, const std::vector<std::stri
                         times.save);
     opened.push_back(std::move(presentation.value));
   }
-  excel->quit();
-  word->quit();
+  static_cast<void>(excel->quit());
+  static_cast<void>(word->quit());
   opened.clear();
   powerpoints.clear();
   repeat->job = seconds(Clock::now() - jobStart);

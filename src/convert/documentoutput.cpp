@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
+
+#include "platform/log.h"
 
 namespace edorix::convert {
 namespace {
@@ -11,6 +14,12 @@ using namespace platform::office;
 constexpr int kWordPdfFormat = 17;
 constexpr int kPowerPointPdfFormat = 32;
 
+// Goes on past a call whose failure leaves the document's outcome as it is (a page setup,
+// a sheet left visible, a close), with a line in the log.
+void skip(std::string_view what, const CallResult& call) {
+  platform::skipFailure(platform::LogCategory::Job, what, call);
+}
+
 // The page setup of the active sheet by the fit switches; nothing (and no paper
 // size) when neither is on.
 void setUpActiveSheet(ExcelWorkbook& workbook, bool fitWide, bool fitPage, int paperCode) {
@@ -19,22 +28,23 @@ void setUpActiveSheet(ExcelWorkbook& workbook, bool fitWide, bool fitPage, int p
   if (!active.ok() || !active.value) return;
   const std::unique_ptr<ExcelPageSetup> setup = active.value->pageSetup();
   const auto paper = [&] {
-    if (paperCode != 0) setup->setPaperSize(paperCode);
+    if (paperCode != 0) skip("page setup: paper size", setup->setPaperSize(paperCode));
   };
   if (fitWide) {
-    setup->setZoom(false);
-    setup->setFitToPagesWide(1);
-    setup->setFitToPagesTall(fitPage ? 1 : 0);
+    skip("page setup: zoom", setup->setZoom(false));
+    skip("page setup: fit to pages wide", setup->setFitToPagesWide(1));
+    skip("page setup: fit to pages tall", setup->setFitToPagesTall(fitPage ? 1 : 0));
     paper();
   } else {
     paper();
-    setup->setZoom(false);
-    setup->setFitToPagesTall(1);
+    skip("page setup: zoom", setup->setZoom(false));
+    skip("page setup: fit to pages tall", setup->setFitToPagesTall(1));
   }
 }
 
 void setOrientation(ExcelSheet& sheet, int orientationCode) {
-  if (orientationCode != 0) sheet.pageSetup()->setOrientation(orientationCode);
+  if (orientationCode != 0)
+    skip("page setup: orientation", sheet.pageSetup()->setOrientation(orientationCode));
 }
 
 // What printing the chosen sheets of a workbook came to.
@@ -69,11 +79,11 @@ void byName(ExcelWorkbook& workbook, const OutputOptions& options, Printed& prin
     const Result<std::string> name = sheet.value->name();
     if (!name.ok()) continue;
     if (names.find(name.value) != std::string::npos) {
-      sheet.value->activate();
+      skip("activating a sheet", sheet.value->activate());
       setUpActiveSheet(workbook, options.fitOnePageWide, options.fitOnePage, options.paperCode);
       if (!options.converting) printSheet(workbook, j, printed);
     } else {
-      sheet.value->setVisible(false);
+      skip("hiding a sheet not chosen", sheet.value->setVisible(false));
     }
   }
 }
@@ -84,7 +94,7 @@ void allSheets(ExcelWorkbook& workbook, const OutputOptions& options, Printed& p
   for (int j = 1; j <= count.value; ++j) {
     Result<std::unique_ptr<ExcelSheet>> sheet = workbook.worksheets().item(j);
     if (!sheet.ok() || !sheet.value) continue;
-    sheet.value->activate();
+    skip("activating a sheet", sheet.value->activate());
     setOrientation(*sheet.value, options.orientationCode);
     setUpActiveSheet(workbook, options.fitOnePageWide, options.fitOnePage, options.paperCode);
     if (!options.converting) printSheet(workbook, j, printed);
@@ -102,13 +112,14 @@ void byPosition(ExcelWorkbook& workbook, const OutputOptions& options, Printed& 
     if (options.chosenPositions[k]) {
       Result<std::unique_ptr<ExcelSheet>> sheet = workbook.worksheets().item(position);
       if (!sheet.ok() || !sheet.value) continue;
-      sheet.value->activate();
+      skip("activating a sheet", sheet.value->activate());
       setOrientation(*sheet.value, options.orientationCode);
       if (options.fitOnePageWide) setUpActiveSheet(workbook, true, false, options.paperCode);
       if (!options.converting) printSheet(workbook, position, printed);
     } else {
       Result<std::unique_ptr<ExcelSheet>> sheet = workbook.sheets().item(position);
-      if (sheet.ok() && sheet.value) sheet.value->setVisible(false);
+      if (sheet.ok() && sheet.value)
+        skip("hiding a sheet not chosen", sheet.value->setVisible(false));
     }
   }
 }
@@ -128,7 +139,7 @@ FailureCause outputWordDocument(WordApplication& word, const std::string& path,
   if (!document.ok() || !document.value) return causeOf(document.call, true);
   const CallResult output =
       converting ? document.value->saveAs(outputPath, kWordPdfFormat) : document.value->printOut();
-  document.value->close(false);
+  skip("closing a document", document.value->close(false));
   return causeOf(output, false);
 }
 
@@ -144,11 +155,11 @@ FailureCause outputPresentation(AutomationFactory& factory, const std::string& p
   if (converting)
     return causeOf(presentation.value->saveAs(outputPath, kPowerPointPdfFormat), false);
   PowerPointPrintOptions& printOptions = presentation.value->printOptions();
-  printOptions.setNumberOfCopies(2);
-  printOptions.setCollate(false);
-  printOptions.setPrintHiddenSlides(false);
-  printOptions.setFitToPage(true);
-  printOptions.setFrameSlides(true);
+  skip("print options: copies", printOptions.setNumberOfCopies(2));
+  skip("print options: collate", printOptions.setCollate(false));
+  skip("print options: hidden slides", printOptions.setPrintHiddenSlides(false));
+  skip("print options: fit to page", printOptions.setFitToPage(true));
+  skip("print options: frame slides", printOptions.setFrameSlides(true));
   return causeOf(presentation.value->printOut(), false);
 }
 
@@ -187,7 +198,7 @@ FailureCause outputWorkbook(ExcelApplication& excel, const std::string& path,
   } else if (outcome == FailureCause::None && printed.sheets == 0) {
     outcome = FailureCause::NoSheetPrinted;
   }
-  workbook.close(false);
+  skip("closing a workbook", workbook.close(false));
   return outcome;
 }
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "convert/autosave.h"
@@ -10,6 +12,7 @@
 #include "convert/outputpaths.h"
 #include "convert/pagecount.h"
 #include "platform/fs.h"
+#include "platform/log.h"
 #include "platform/merge.h"
 #include "platform/printers.h"
 #include "printopts/outputmodes.h"
@@ -35,7 +38,7 @@ JobSummary JobEngine::run(const std::vector<std::string>& documents) {
   m_excelStart = excel.call;
   if (excel.ok() && excel.value) {
     m_excel = std::move(excel.value);
-    m_excel->setVisible(false);
+    platform::skipFailure(platform::LogCategory::Job, "hiding Excel", m_excel->setVisible(false));
   }
   // The merge's folder was claimed, and made where missing, before the job started.
   if (m_options.mode == OutputMode::Merge) ClearAutosaveFolder(m_autosaveFolder);
@@ -160,23 +163,30 @@ bool JobEngine::merge() {
                                                printopts::mergeStampAt(std::time(nullptr)), &error);
   if (target.empty()) return fail(causeOfWriteError(error), {});
   if (const platform::MergeResult merged = m_services.merge.run(inputs, target); !merged.ok()) {
-    ::unlink(target.c_str());  // the empty name taken for it; the tool leaves nothing half-made
+    // The empty name taken for it; the tool leaves nothing half-made. The merge's failure
+    // is what the user hears of, a name left behind is only logged.
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
+      platform::logSkipped(platform::LogCategory::Job, "removing the name reserved for the merge",
+                           target + ": " + std::strerror(errno));
+    }
     return fail(FailureCause::MergeToolFailed, merged.message);
   }
   // The copy replaces an earlier file of that name only once it is whole.
-  if (const platform::FileResult copied = platform::copyIntoPlace(target, copy); !copied.ok)
-    return fail(causeOfWriteError(copied.error), {});
+  if (const platform::FileResult copied = platform::copyIntoPlace(target, copy); !copied.ok())
+    return fail(causeOfWriteError(copied.systemError), {});
   return true;
 }
 
 void JobEngine::endOffices() {
+  // The job's outcome is settled by now: hiding and quitting only tidy up.
+  using platform::LogCategory;
   if (m_excel) {
-    m_excel->setVisible(false);
-    m_excel->quit();
+    platform::skipFailure(LogCategory::Job, "hiding Excel", m_excel->setVisible(false));
+    platform::skipFailure(LogCategory::Job, "quitting Excel", m_excel->quit());
   }
   if (m_word) {
-    m_word->setVisible(false);
-    m_word->quit();
+    platform::skipFailure(LogCategory::Job, "hiding Word", m_word->setVisible(false));
+    platform::skipFailure(LogCategory::Job, "quitting Word", m_word->quit());
   }
   m_excel.reset();
   m_word.reset();

@@ -1,11 +1,13 @@
 #include "detect/detect_package.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "detect/classify.h"
 #include "detect/metadata.h"
 #include "detect/unzip.h"
+#include "platform/log.h"
 
 namespace edorix::detect {
 
@@ -38,6 +40,11 @@ void clearWorkspace(int root) {
   removeEntry(root, kPackageCopy);
 }
 
+// A step of detecting `document` that failed and is passed over, for the log.
+void skipped(const std::string& document, std::string_view why) {
+  platform::logSkipped(platform::LogCategory::Detect, "detecting " + document, why);
+}
+
 // The metadata lines of the unpacked package in the open root `root`; nothing
 // when it has no MetadataFolder. Anything else at that name counts as the folder,
 // as the attribute test of the folder's name lets it pass, and then holds no lines.
@@ -59,17 +66,25 @@ PackageOutcome detectPackage(const TempWorkspace& workspace, const std::string& 
   // on the descriptor and is skipped; the pauses and the notice still come.
   const platform::UniqueFd rootFd = workspace.openRoot();
   const int root = rootFd.get();
+  if (root < 0) skipped(document, "the workspace cannot be opened");
   clearWorkspace(root);
-  if (!platform::copyReplacing(document, root, kPackageCopy))
-    platform::copyReplacing(document, root, kPackageCopy);
+  if (!platform::copyReplacing(document, root, kPackageCopy) &&
+      !platform::copyReplacing(document, root, kPackageCopy)) {
+    skipped(document, "it cannot be copied into the workspace");
+  }
   pause(hooks);
   if (hooks.unpacking) hooks.unpacking(workspace.packageCopy());
-  UnzipToFolder(root, kUnpackFolder, kPackageCopy);
+  if (const UnzipResult unzipped = UnzipToFolder(root, kUnpackFolder, kPackageCopy);
+      !unzipped.ok()) {
+    skipped(document, unzipped.description());  // what was unpacked before the stop still counts
+  }
   pause(hooks);
   if (auto lines = metadataIn(root)) {
     outcome.hasMetadata = true;
     outcome.metadataLines = std::move(*lines);
     outcome.rows = ClassifyVersion(outcome.metadataLines);
+  } else {
+    skipped(document, "it has no metadata folder");
   }
   clearWorkspace(root);
   return outcome;

@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
+#include "platform/log.h"
 #include "platform/paths.h"
 
 namespace edorix::detect {
@@ -50,7 +52,9 @@ TempWorkspace::TempWorkspace(std::string root, const std::string& base)
 
 UniqueFd TempWorkspace::openRoot() const {
   if (m_workFolder.empty()) return UniqueFd();
-  if (!platform::folderExists(m_base)) platform::createFolder(m_base);
+  // A base that cannot be made shows when the root below it cannot be opened.
+  if (!platform::folderExists(m_base) && !platform::createFolder(m_base))
+    platform::logSkipped(platform::LogCategory::Detect, "creating " + m_base, std::strerror(errno));
   // A few rounds: each one removes one link on the way, and another process may
   // be making the same folders at the same time.
   for (int round = 0; round < 4; ++round) {

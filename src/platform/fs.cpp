@@ -124,7 +124,7 @@ std::pair<std::string, std::string> splitParent(const std::string& path) {
 }
 
 FileResult fileFailure(const std::string& what, int error) {
-  return {false, error, what + ": " + std::strerror(error)};
+  return FileResult::failure(Status::Failed, what + ": " + std::strerror(error), error);
 }
 
 // A short name beside the target for a moment: hidden, unique to this process, and
@@ -251,7 +251,8 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to) {
   struct stat st {};
   if (!in) return fileFailure("cannot read " + from, errno);
   if (::fstat(in.get(), &st) != 0) return fileFailure("cannot read " + from, errno);
-  if (!S_ISREG(st.st_mode)) return {false, EINVAL, from + " is not a regular file"};
+  if (!S_ISREG(st.st_mode))
+    return FileResult::failure(Status::Failed, from + " is not a regular file", EINVAL);
   const std::string folder = splitParent(to).first;
   std::string temporary;
   UniqueFd out(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
@@ -275,9 +276,9 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to) {
       temporary.clear();
     }
   }
-  if (result.ok && ::rename(temporary.c_str(), to.c_str()) != 0)
+  if (result.ok() && ::rename(temporary.c_str(), to.c_str()) != 0)
     result = fileFailure("cannot write " + to, errno);
-  if (!result.ok && !temporary.empty()) ::unlink(temporary.c_str());
+  if (!result.ok() && !temporary.empty()) ::unlink(temporary.c_str());
   return result;
 }
 

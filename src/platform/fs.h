@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/outcome.h"
+
 // File-system helpers shared by detection, the folder search and the conversion
 // output: descriptor and folder-stream ownership, folder creation, path parts, and
 // deletion that never follows a link out of what it deletes.
@@ -122,13 +124,9 @@ std::string CreateFolderPath(const std::string& path);
 // user). Returns true when a folder is there afterwards.
 bool createFolder(const std::string& path);
 
-// What became of writing a file into place: ok, or what failed with the system's
-// error number (0 when there is none).
-struct FileResult {
-  bool ok = true;
-  int error = 0;
-  std::string message;
-};
+// What became of writing a file into place: Ok, or Failed with what failed and the
+// system's error number (0 when there is none).
+using FileResult = Outcome<Status>;
 
 // Writes a copy of the regular file `from` at `to`, whole or not at all: the data goes
 // into a new file in `to`'s folder (unnamed where the file system allows, else under a

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -39,6 +40,14 @@ class Fd {
  private:
   int m_fd;
 };
+
+MergeResult mergeFailure(MergeStatus status, std::string message, int exitCode = 0) {
+  MergeResult result;
+  result.status = status;
+  result.message = std::move(message);
+  result.exitCode = exitCode;
+  return result;
+}
 
 }  // namespace
 
@@ -74,7 +83,7 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
                      const MergeOptions& options) {
   const std::string tool = findMergeTool(options.programFolder);
   if (tool.empty()) {
-    return {MergeStatus::ToolMissing, 0, "the merge tool twp was not found"};
+    return mergeFailure(MergeStatus::ToolMissing, "the merge tool twp was not found");
   }
   std::this_thread::sleep_for(options.delay);
 
@@ -85,7 +94,8 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    return {MergeStatus::StartFailed, 0, std::string("cannot start twp: ") + std::strerror(errno)};
+    return mergeFailure(MergeStatus::StartFailed,
+                        std::string("cannot start twp: ") + std::strerror(errno));
   }
   Fd readEnd(pipeFds[0]);
   Fd writeEnd(pipeFds[1]);
@@ -100,7 +110,8 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
   posix_spawn_file_actions_destroy(&actions);
   writeEnd.reset();
   if (spawned != 0) {
-    return {MergeStatus::StartFailed, 0, "cannot start " + tool + ": " + std::strerror(spawned)};
+    return mergeFailure(MergeStatus::StartFailed,
+                        "cannot start " + tool + ": " + std::strerror(spawned));
   }
 
   if (options.processEvents) options.processEvents();
@@ -120,9 +131,10 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {MergeStatus::Merged, 0, {}};
-  if (WIFEXITED(status)) return {MergeStatus::ToolFailed, WEXITSTATUS(status), message};
-  return {MergeStatus::ToolFailed, 0, "twp ended by signal " + std::to_string(WTERMSIG(status))};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  if (WIFEXITED(status)) return mergeFailure(MergeStatus::ToolFailed, message, WEXITSTATUS(status));
+  return mergeFailure(MergeStatus::ToolFailed,
+                      "twp ended by signal " + std::to_string(WTERMSIG(status)));
 }
 
 MergeResult TwpMergeRunner::run(const std::vector<std::string>& inputs, const std::string& target) {

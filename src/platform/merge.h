@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/outcome.h"
 #include "platform/paths.h"
 
 // Running the merge tool `twp` for the conversion job. The tool is started directly
@@ -21,12 +22,10 @@ enum class MergeStatus {
   ToolFailed,   // the tool ended with another status or by a signal
 };
 
-struct MergeResult {
-  MergeStatus status = MergeStatus::Merged;
-  int exitCode = 0;     // the tool's exit status when it ended normally
-  std::string message;  // what went wrong (the tool's own error text when it failed)
-
-  bool ok() const { return status == MergeStatus::Merged; }
+// Outcome of a merge: Merged, or the failure with what went wrong (the tool's own error
+// text when it failed).
+struct [[nodiscard]] MergeResult : Outcome<MergeStatus> {
+  int exitCode = 0;  // the tool's exit status when it ended normally
 };
 
 struct MergeOptions {

@@ -3,16 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 // The system's printers as the print options see them: the installed printers in the
 // order the system reports them, and the default printer that offices started
 // afterwards print on. Behind a small interface so that tests set the printers.
 namespace edorix::platform {
 
-// Outcome of changing the default printer.
-struct PrinterResult {
-  bool ok = true;
-  std::string message;  // what went wrong, when !ok
-};
+// Outcome of changing the default printer: Ok, or Failed and what went wrong.
+using PrinterResult = Outcome<Status>;
 
 class Printers {
  public:

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/outcome.h"
+
 // Running processes: listing those of the current user and ending one, through /proc
 // and signals. Behind a small interface so that tests list and end pretend processes.
 namespace edorix::platform {
@@ -27,13 +29,8 @@ enum class EndStatus {
   Failed,        // it could not be signalled, or it did not end even when killed
 };
 
-// Outcome of ending a process.
-struct EndResult {
-  EndStatus status = EndStatus::Ended;
-  std::string message;  // what went wrong, when !ok()
-
-  bool ok() const { return status == EndStatus::Ended; }
-};
+// Outcome of ending a process: Ended, or the failure and what went wrong.
+using EndResult = Outcome<EndStatus>;
 
 class Processes {
  public:

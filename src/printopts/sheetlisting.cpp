@@ -1,5 +1,6 @@
 #include "printopts/sheetlisting.h"
 
+#include "platform/log.h"
 #include "platform/office/automation.h"
 
 namespace edorix::printopts {
@@ -32,12 +33,16 @@ std::vector<std::string> listSheetNames(office::AutomationFactory& automation,
   office::WorkbookOpenArgs args;
   args.updateLinks = false;
   const auto workbook = excel.value->workbooks().open(path, args);
-  excel.value->setVisible(false);
+  platform::skipFailure(platform::LogCategory::Office, "hiding the office listing sheets",
+                        excel.value->setVisible(false));
   if (workbook.ok()) {
     names = namesOf(workbook.value->sheets());
-    workbook.value->close(false);
+    platform::skipFailure(platform::LogCategory::Office, "closing the workbook listed",
+                          workbook.value->close(false));
   }
-  excel.value->quit();
+  // The names read are the answer whether or not the office quits.
+  platform::skipFailure(platform::LogCategory::Office, "quitting the office listing sheets",
+                        excel.value->quit());
   return names;
 }
 
@@ -47,9 +52,12 @@ std::vector<std::string> listWorksheetNames(office::AutomationFactory& automatio
   const auto excel = automation.createExcel("excel.application");
   if (!excel.ok()) return names;
   const auto workbook = excel.value->workbooks().open(path);
-  excel.value->setVisible(false);
+  platform::skipFailure(platform::LogCategory::Office, "hiding the office listing sheets",
+                        excel.value->setVisible(false));
   if (workbook.ok()) names = namesOf(workbook.value->worksheets());
-  excel.value->quit();
+  // The names read are the answer whether or not the office quits.
+  platform::skipFailure(platform::LogCategory::Office, "quitting the office listing sheets",
+                        excel.value->quit());
   return names;
 }
 

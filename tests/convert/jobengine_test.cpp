@@ -229,8 +229,8 @@ TEST_F(EngineTest, AMergeThatFailsSaysWhyAndTheEarlierCopySurvives) {
     if (c.copyFolderExists) writeFile(copy, "the merged file of an earlier job");
     fresh();
     if (c.documentOpens) office().addDocument(doc("a.docx"), 2);
-    merge.result = {c.tool, c.tool == platform::MergeStatus::Merged ? 0 : 3,
-                    c.tool == platform::MergeStatus::Merged ? "" : "twp: damaged input"};
+    merge.result = {{c.tool, c.tool == platform::MergeStatus::Merged ? "" : "twp: damaged input"},
+                    c.tool == platform::MergeStatus::Merged ? 0 : 3};
     merge.onRun = [&](const std::vector<std::string>& inputs, const std::string& target) {
       if (c.tool == platform::MergeStatus::Merged)
         fs::copy_file(inputs.back(), target, fs::copy_options::overwrite_existing);

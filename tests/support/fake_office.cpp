@@ -334,7 +334,10 @@ void FakeOffice::failOn(const std::string& linePrefix, CallStatus status, int sy
 void FakeOffice::whenCalled(std::function<void(const std::string&)> action) {
   m_state->onCall = std::move(action);
 }
-void FakeOffice::releaseIdleOffice() { m_state->record("releaseIdleOffice"); }
+void FakeOffice::releaseIdleOffice() {
+  // Releasing reports nothing, so a failure set for it has nowhere to go.
+  static_cast<void>(m_state->record("releaseIdleOffice"));
+}
 const std::vector<std::string>& FakeOffice::calls() const { return m_state->calls; }
 
 std::vector<std::string> FakeOffice::callsStartingWith(const std::string& prefix) const {

@@ -23,9 +23,9 @@ class FakePrinters : public platform::Printers {
   std::string defaultPrinter() override { return current; }
   platform::PrinterResult setDefaultPrinter(const std::string& name) override {
     defaultsSet.push_back(name);
-    if (m_refuse) return {false, "the printing system refused \"" + name + "\""};
+    if (m_refuse) return {platform::Status::Failed, "the printing system refused \"" + name + "\""};
     if (std::find(printers.begin(), printers.end(), name) == printers.end())
-      return {false, "no printer named \"" + name + "\""};
+      return {platform::Status::Failed, "no printer named \"" + name + "\""};
     current = name;
     return {};
   }

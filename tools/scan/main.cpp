@@ -42,6 +42,7 @@
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/filenames.h"
+#include "platform/ui/logcategories.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
 
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  edorix::platform::ui::installLogCategories();  // silent unless QT_LOGGING_RULES enables edorix.*
   auto desktopOwner = std::make_unique<edorix::scan::ScanDesktop>(std::cout, options.answerYes);
   edorix::scan::ScanDesktop& desktop = *desktopOwner;
   desktop.fileAnswers = options.fileAnswers;

@@ -9,10 +9,12 @@
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/ui/desktop.h"
+#include "platform/ui/logcategories.h"
 
 int main(int argc, char** argv) {
   if (const auto status = edorix::cli::runCommand(argc, argv)) return *status;  // no window
   QApplication app(argc, argv);
+  edorix::platform::ui::installLogCategories();  // silent unless QT_LOGGING_RULES enables edorix.*
   QApplication::setApplicationName(QStringLiteral("edorix"));
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));

@@ -8,6 +8,7 @@
 #include "convert/outputpaths.h"
 #include "convert/pagecount.h"
 #include "convert/ui/form3.h"
+#include "platform/log.h"
 #include "platform/printers.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filenames.h"
@@ -117,8 +118,10 @@ bool ConversionJob::prepare(const printopts::JobOptions& options) {
   m_form3.resetProgress();
   if (!converting) {
     // Offices started from now on print on this printer; one kept from an earlier
-    // job still has the old default, so it makes way for a fresh one.
-    m_services.printers.setDefaultPrinter(options.printer);
+    // job still has the old default, so it makes way for a fresh one. The printer was
+    // checked when it was chosen; one the system refuses now shows in the job's outcomes.
+    platform::skipFailure(platform::LogCategory::Job, "setting the default printer",
+                          m_services.printers.setDefaultPrinter(options.printer));
     m_services.automation.releaseIdleOffice();
   }
   // The autosave folder is emptied only when no other Edorix is merging there.

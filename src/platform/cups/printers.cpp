@@ -55,11 +55,12 @@ PrinterResult setDefaultPrinter(const std::string& name) {
   const std::string instance = slash == std::string::npos ? std::string() : name.substr(slash + 1);
   cups_dest_t* chosen = cupsGetDest(printer.c_str(), instance.empty() ? nullptr : instance.c_str(),
                                     dests.count(), dests.data());
-  if (!chosen) return {false, "no printer named \"" + name + "\""};
+  if (!chosen) return {Status::Failed, "no printer named \"" + name + "\""};
   for (auto& dest : dests) dest.is_default = 0;
   chosen->is_default = 1;
   if (cupsSetDests2(CUPS_HTTP_DEFAULT, dests.count(), dests.data()) != 0) {
-    return {false, "CUPS refused the default printer \"" + name + "\": " + cupsLastErrorString()};
+    return {Status::Failed,
+            "CUPS refused the default printer \"" + name + "\": " + cupsLastErrorString()};
   }
   return {};
 }

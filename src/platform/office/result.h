@@ -1,10 +1,9 @@
 #pragma once
 
-#include <string>
-#include <utility>
+#include "platform/outcome.h"
 
 // Outcomes of office automation calls: every member of the automation objects either
-// completes or fails, and a failure is a value the caller may skip.
+// completes or fails, and a failure is a value the caller handles or skips with a log line.
 namespace edorix::platform::office {
 
 enum class CallStatus {
@@ -19,28 +18,12 @@ enum class CallStatus {
   Failed,           // any other failure reported by the office
 };
 
-// Outcome of one member call: Ok, or the failure and a text for a log.
-struct CallResult {
-  CallStatus status = CallStatus::Ok;
-  std::string message;
-  // The system's error number behind a WriteFailed (ENOSPC, EACCES, ENAMETOOLONG ...);
-  // 0 when the system gave none.
-  int systemError = 0;
-
-  bool ok() const { return status == CallStatus::Ok; }
-  static CallResult success() { return {}; }
-  static CallResult failure(CallStatus status, std::string message, int systemError = 0) {
-    return {status, std::move(message), systemError};
-  }
-};
+// Outcome of one member call: Ok, or the failure and a text for a log; `systemError` is
+// the system's error number behind a WriteFailed (0 when the system gave none).
+using CallResult = Outcome<CallStatus>;
 
 // A member that reads something: the value is meaningful only when call.ok().
 template <typename T>
-struct Result {
-  CallResult call;
-  T value{};
-
-  bool ok() const { return call.ok(); }
-};
+using Result = ValueOutcome<CallStatus, T>;
 
 }  // namespace edorix::platform::office

@@ -22,7 +22,7 @@ TEST(CupsPrinters, WithoutACupsServerThereAreNoPrintersAndNoDefaultCanBeSet) {
   EXPECT_TRUE(printers.installed().empty());
   EXPECT_EQ(printers.defaultPrinter(), "");
   const PrinterResult set = printers.setDefaultPrinter("PDF");
-  EXPECT_FALSE(set.ok);
+  EXPECT_FALSE(set.ok());
   EXPECT_NE(set.message.find("\"PDF\""), std::string::npos) << set.message;
 }
 

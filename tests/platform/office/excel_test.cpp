@@ -216,7 +216,7 @@ TEST_F(ExcelTest, LandscapeOrientationTurnsThePage) {
   ASSERT_TRUE(sheet->pageSetup()->setOrientation(2).ok());
   ASSERT_TRUE(sheet->pageSetup()->setPaperSize(9).ok());  // A4 stays landscape
   for (int position = 2; position <= 10; ++position) {
-    book->worksheets().item(position).value->setVisible(false);
+    ASSERT_TRUE(book->worksheets().item(position).value->setVisible(false).ok());
   }
   const auto pages = exportPages(*book, "landscape.pdf");
   ASSERT_FALSE(pages.empty());
@@ -283,8 +283,8 @@ TEST_F(ExcelTest, LeavesTheUsersFileUntouchedAndNoLockFileBesideIt) {
   const std::string before = edorix::test::readFile(path);
   auto book = open(path);
   ASSERT_TRUE(book);
-  book->worksheets().item(2).value->setVisible(false);
-  book->worksheets().item(1).value->pageSetup()->setOrientation(2);
+  ASSERT_TRUE(book->worksheets().item(2).value->setVisible(false).ok());
+  ASSERT_TRUE(book->worksheets().item(1).value->pageSetup()->setOrientation(2).ok());
   exportPages(*book, "out.pdf");
   const auto listing = [&] {
     std::vector<std::string> names;

@@ -101,8 +101,9 @@ class HardeningTest : public OfficeFixture {
     auto document = word.value->documents().open(path);
     if (!document.ok()) return document.call;
     CallResult saved = document.value->saveAs(pdf, 17);
-    document.value->close(false);
-    word.value->quit();
+    // Only the saving is looked at; closing and quitting just tidy up.
+    static_cast<void>(document.value->close(false));
+    static_cast<void>(word.value->quit());
     return saved;
   }
 
@@ -334,7 +335,7 @@ TEST_F(HardeningTest, AKeptOfficeEndsCleanlyOnceIdleTooLong) {
   ASSERT_NE(kept, 0);
   const auto sockets = edorix::test::listeningSockets(kept);
   EXPECT_EQ(sockets.size(), 2u);
-  word->quit();
+  EXPECT_TRUE(word->quit().ok());
   word.reset();
 
   EXPECT_TRUE(waitUntil([] { return officeChildren().empty(); }, 60s))
@@ -357,7 +358,7 @@ TEST_F(HardeningTest, AKeptOfficePastItsIdleTimeIsNeverHandedOutAgain) {
     served.push_back(officeOn(profiles()));
     EXPECT_TRUE(document.value->saveAs(m_out / "job.pdf", 17).ok());
     document.value.reset();
-    word->quit();
+    EXPECT_TRUE(word->quit().ok());
     word.reset();
     // The kept office is past its idle time before the next job asks for one.
     const auto idle = Clock::now() + settings.keepIdleFor;

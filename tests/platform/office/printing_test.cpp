@@ -91,16 +91,16 @@ TEST_F(PrintingTest, TheLayerListsThePrintersAndSetsTheDefault) {
   const auto printers = installedPrinters();
   EXPECT_NE(std::find(printers.begin(), printers.end(), kQueue), printers.end());
   const PrinterResult set = setDefaultPrinter(kQueue);
-  ASSERT_TRUE(set.ok) << set.message;
+  ASSERT_TRUE(set.ok()) << set.message;
   EXPECT_EQ(defaultPrinter(), kQueue);
   const PrinterResult unknown = setDefaultPrinter("No Such Printer");
-  EXPECT_FALSE(unknown.ok);
+  EXPECT_FALSE(unknown.ok());
   EXPECT_NE(unknown.message.find("No Such Printer"), std::string::npos);
   EXPECT_EQ(defaultPrinter(), kQueue);
 }
 
 TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
-  ASSERT_TRUE(setDefaultPrinter(kQueue).ok);  // before the offices start
+  ASSERT_TRUE(setDefaultPrinter(kQueue).ok());  // before the offices start
 
   auto word = factory().createWord().value;
   auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
@@ -109,7 +109,7 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   const CallResult printed = document.value->printOut();
   ASSERT_TRUE(printed.ok()) << printed.message;
   EXPECT_FALSE(awaitPrintedPdf(before).empty());
-  word->quit();
+  EXPECT_TRUE(word->quit().ok());
 
   auto excel = factory().createExcel().value;
   auto book = excel->workbooks().open(fixture("poi/56278.xlsx"), WorkbookOpenArgs{0, false});
@@ -118,7 +118,7 @@ TEST_F(PrintingTest, DocumentsPrintOnTheDefaultPrinter) {
   const CallResult sheetPrinted = book.value->worksheets().item(2).value->printOut();
   ASSERT_TRUE(sheetPrinted.ok()) << sheetPrinted.message;
   EXPECT_FALSE(awaitPrintedPdf(before).empty());
-  excel->quit();
+  EXPECT_TRUE(excel->quit().ok());
 
   auto powerpoint = factory().createPowerPoint().value;
   // Ten slides, one of them hidden: nine are printed. Uncollated copies go to CUPS as
@@ -179,7 +179,7 @@ bool showsFrame(const edorix::test::GreyImage& image) {
 
 // With FrameSlides every printed slide is framed; a PDF saved after that print is not.
 TEST_F(PrintingTest, FramedSlidesArePrintedFramedAndSavedAsTheyAre) {
-  ASSERT_TRUE(setDefaultPrinter(kQueue).ok);  // before the office starts
+  ASSERT_TRUE(setDefaultPrinter(kQueue).ok());  // before the office starts
   auto powerpoint = factory().createPowerPoint().value;
   auto presentation = powerpoint->presentations().open(fixture("docling/powerpoint_sample.pptx"));
   ASSERT_TRUE(presentation.ok()) << presentation.call.message;

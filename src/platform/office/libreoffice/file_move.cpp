@@ -17,8 +17,8 @@ std::string moveFinishedFile(const std::string& from, const std::string& to, int
     return "cannot write " + to + ": " + std::strerror(errno);
   }
   const FileResult copied = copyIntoPlace(from, to);
-  if (!copied.ok) {
-    if (error) *error = copied.error;
+  if (!copied.ok()) {
+    if (error) *error = copied.systemError;
     return copied.message;
   }
   ::unlink(from.c_str());

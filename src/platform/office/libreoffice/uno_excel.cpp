@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/office/libreoffice/sheet_kinds.h"
 #include "platform/office/libreoffice/uno_backends.h"
 #include "platform/office/libreoffice/uno_session.h"
@@ -196,9 +197,12 @@ class UnoSheet : public ExcelSheet {
     });
     if (!result.ok()) return result;
     result = m_session->print(*m_document, {}, "PrintOut");
-    if (previous.is())
-      runOn(*m_session, *m_document, "PrintOut",
-            [&] { view(*m_document)->setActiveSheet(previous); });
+    // The printing's own outcome is what the caller hears of.
+    if (previous.is()) {
+      skipFailure(LogCategory::Office, "activating the sheet active before printing",
+                  runOn(*m_session, *m_document, "PrintOut",
+                        [&] { view(*m_document)->setActiveSheet(previous); }));
+    }
     return result;
   }
 

@@ -26,6 +26,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "platform/log.h"
+
 namespace edorix::platform::office {
 namespace fs = std::filesystem;
 namespace {
@@ -162,7 +164,9 @@ OfficeInstance::~OfficeInstance() {
   try {
     m_desktop->terminate();
   } catch (...) {
-    // The office often goes before its answer arrives.
+    // The office often goes before its answer arrives; it is ended below in any case.
+    platform::log(LogCategory::Office, LogLevel::Debug,
+                  "the office went before answering terminate");
   }
   m_watchdog->disarm(ticket);
   if (m_process.pid() != 0) m_process.waitForExit(kTerminateWait);
@@ -435,7 +439,11 @@ std::optional<PrivateFolder> OfficeInstance::newPrivateFolder() {
 }
 
 void OfficeInstance::end(const std::string& reason) {
-  if (!m_ended) m_endReason = reason;
+  if (!m_ended) {
+    m_endReason = reason;
+    platform::log(LogCategory::Office, LogLevel::Debug,
+                  "office " + std::to_string(m_process.pid()) + " ended: " + reason);
+  }
   m_ended = true;
   disconnect();
   m_process.killGroup();

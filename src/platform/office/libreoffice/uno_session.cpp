@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "platform/cups/printers.h"
+#include "platform/log.h"
 #include "platform/office/libreoffice/file_move.h"
 #include "platform/office/libreoffice/read_only.h"
 
@@ -93,8 +94,10 @@ bool copyInto(int source, const struct stat& info, const PrivateFolder& folder,
 
 LoadedDocument::~LoadedDocument() {
   if (!closed && office && !office->visible() && !office->ended() && component.is()) {
-    office->call("Close", CallStatus::Failed, closeDeadline,
-                 [this] { return closeComponent(*this); });
+    // The document goes either way: its private copy is removed below.
+    skipFailure(LogCategory::Office, "closing a document left open",
+                office->call("Close", CallStatus::Failed, closeDeadline,
+                             [this] { return closeComponent(*this); }));
   }
   release(*this);  // a visible document's window stays with the user
 }
@@ -205,8 +208,10 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
       });
   if (!out.ok()) {
     if (document->component.is() && !office.value->ended()) {
-      office.value->call(member, CallStatus::Failed, document->closeDeadline,
-                         [&] { return closeComponent(*document); });
+      // The opening's own failure is what the caller hears of.
+      skipFailure(LogCategory::Office, "closing a document that failed to open",
+                  office.value->call(member, CallStatus::Failed, document->closeDeadline,
+                                     [&] { return closeComponent(*document); }));
     }
     release(*document);
     return out;
@@ -340,7 +345,9 @@ CallResult OfficeSession::quit() {
   for (const auto& weak : m_documents) {
     const auto document = weak.lock();
     if (!document || document->closed) continue;
-    if (document->office && !document->office->visible()) close(*document, "Quit");
+    // Quitting lets go of every document, closed or not.
+    if (document->office && !document->office->visible())
+      skipFailure(LogCategory::Office, "closing a document on quitting", close(*document, "Quit"));
     release(*document);  // a visible document's window stays with the user
   }
   m_documents.clear();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/office/libreoffice/uno_backends.h"
 #include "platform/office/libreoffice/uno_session.h"
 
@@ -229,10 +230,11 @@ class UnoPresentation : public PowerPointPresentation {
     }
     // Each of the two is undone in a call of its own: one failing does not keep the other.
     const auto undo = [&](const std::function<void()>& step) {
-      m_session->run(*m_document, "PrintOut", CallKind::Small, CallStatus::Failed, [&] {
-        step();
-        return CallResult::success();
-      });
+      skipFailure(LogCategory::Office, "undoing a print setting",
+                  m_session->run(*m_document, "PrintOut", CallKind::Small, CallStatus::Failed, [&] {
+                    step();
+                    return CallResult::success();
+                  }));
     };
     if (!frames.empty()) undo([&] { frames.remove(); });
     if (!previous.empty()) {
