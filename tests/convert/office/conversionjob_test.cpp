@@ -145,7 +145,7 @@ class RealJobTest : public ::testing::Test {
 
   // A fresh main window whose documents, PDFs and merged files go below `root`
   // (a new folder below the test's own).
-  void build(const std::string& root) {
+  void build(const std::string& root, std::chrono::milliseconds keepIdleFor = {}) {
     form.reset();
     m_root = m_temp / root;
     fs::create_directories(docs());
@@ -153,6 +153,7 @@ class RealJobTest : public ::testing::Test {
     m_desktop = desktop.get();
     platform::office::OfficeSettings office;
     office.profileRoot = s_profiles->path();
+    office.keepIdleFor = keepIdleFor;
     app::ui::Form1Settings settings;
     settings.workspaceRoot = m_root + "/workspace";
     settings.paginorFolder = paginorFolder();
@@ -517,6 +518,31 @@ TEST_F(RealJobTest, PrintingWithNoPrinterFailsEveryDocument) {
   EXPECT_EQ(desktop().warnings.size(), 1);
   EXPECT_EQ(listing(s_cups->pdfFolder()), printedBefore);
   EXPECT_EQ(restored, "");
+}
+
+// A repeat job finds the office of the first one kept warm, converts on it, and the
+// office still ends with the window.
+TEST_F(RealJobTest, ARepeatJobConvertsOnTheOfficeKeptWarm) {
+  build("kept warm", std::chrono::minutes(3));
+  copyFixture("docling/unit_test_headers.docx", "first.docx");
+  copyFixture("poi/56278.xlsx", "second.xlsx");
+  addDocuments({"first.docx"});
+  runJob();
+  ASSERT_EQ(items(progress().List1), QStringList{QString::fromStdString(doc("first.docx") + kOk)});
+  const std::vector<pid_t> kept = processesMentioning(s_profiles->path());
+  ASSERT_FALSE(kept.empty()) << "no office was kept after the job";
+
+  addDocuments({"second.xlsx"});
+  QListWidget* List2 = form->findChild<QListWidget*>(QStringLiteral("List2"));
+  for (int row = 0; row < List2->count(); ++row)
+    List2->item(row)->setSelected(List2->item(row)->text().endsWith(QStringLiteral("xlsx")));
+  runJob();
+  EXPECT_EQ(items(progress().List1), QStringList{QString::fromStdString(doc("second.xlsx") + kOk)});
+  EXPECT_GT(pdfinfoPages(doc("second.pdf")), 0);
+  EXPECT_EQ(processesMentioning(s_profiles->path()), kept);  // the same office served it
+  EXPECT_EQ(desktop().messages.back(), kDone);
+  form.reset();
+  EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{});
 }
 
 }  // namespace
