@@ -194,8 +194,8 @@ TEST_F(ExcelTest, HiddenSheetsAreLeftOutOfThePdf) {
   EXPECT_EQ(edorix::test::pdfText(m_out / "first.pdf").find("Fixed-Rate Advances"),
             std::string::npos);
   // As in Excel, the last visible sheet stays visible.
-  ASSERT_OK_VALUE(first, book->worksheets().item(1));
-  EXPECT_FALSE(first->setVisible(false).ok());
+  ASSERT_OK_VALUE(lastVisible, book->worksheets().item(1));
+  EXPECT_FALSE(lastVisible->setVisible(false).ok());
 }
 
 TEST_F(ExcelTest, FitToOnePageAndPaperSizeShapeThePdfPages) {
