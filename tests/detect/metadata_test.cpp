@@ -248,6 +248,9 @@ TEST(ReadMetadataLines, HoldsLittleWhateverTheFileSize) {
   const long afterMarkup = peakKiB();
   EXPECT_TRUE(readMetadataLines(dir / "text.xml").empty());
   EXPECT_TRUE(linesOf(billionLaughs()).empty());
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the peak figures mean nothing with the address sanitizer's own memory";
+#endif
   EXPECT_LT(afterMarkup - before, 8 << 10) << "KiB added to the peak by the 64 MiB file";
   EXPECT_LT(peakKiB() - before, 2 * (XmlDocument::kMaxHeldBytes >> 10)) << "KiB added to the peak";
 }
