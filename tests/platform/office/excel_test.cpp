@@ -62,6 +62,10 @@ class OtherOffice {
     killpg(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = 0;
+    // The office itself is not this process's child: it has gone once no process runs on
+    // its profile any more.
+    edorix::test::waitUntil([&] { return edorix::test::processesMentioning(m_profileUrl).empty(); },
+                            std::chrono::seconds(30), std::chrono::milliseconds(10));
     for (const auto& socket : sockets) fs::remove(socket);
   }
   bool locked() const { return m_locked; }
