@@ -44,9 +44,15 @@ function(edorix_tests)
     add_executable(${target} ${file})
     target_link_libraries(${target} PRIVATE edorix_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
     add_test(NAME ${target} COMMAND ${target})
+    set(environment "QT_QPA_PLATFORM=offscreen;EDORIX_CORPUS=${EDORIX_CORPUS};EDORIX_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;EDORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(EDORIX_SANITIZE)
+      # Leaks of the libraries the program does not own are suppressed (tests/lsan.supp says which).
+      list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+                              "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
     set_tests_properties(${target} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EDORIX_CORPUS=${EDORIX_CORPUS};EDORIX_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;EDORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ENVIRONMENT "${environment}"
       SKIP_REGULAR_EXPRESSION "\\[ EDORIX SKIPPED \\]"
       LABELS "${labels}")
     # Tests that start real offices take turns: several offices starting at once on

@@ -1,5 +1,6 @@
 // libFuzzer target: the sheet kinds of a workbook file, from raw bytes read as an Office
 // Open XML package or as a compound file with a BIFF workbook stream.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,19 +10,32 @@
 
 #include "platform/office/libreoffice/sheet_kinds.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
+namespace {
+
+// The file the reader is given: an unnamed file in EDORIX_FUZZ_TMP (default /dev/shm),
+// reached through /proc/self/fd, so that a crash or a timeout leaves nothing behind.
+int inputFile() {
+  static const int fd = [] {
     const char* folder = std::getenv("EDORIX_FUZZ_TMP");
-    return std::string(folder ? folder : "/dev/shm") + "/edorix-fuzz-sheets-" +
-           std::to_string(getpid()) + ".xls";
+    const int opened = ::open(folder ? folder : "/dev/shm", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (opened < 0) {
+      std::perror("fuzz_sheet_kinds: an unnamed file in EDORIX_FUZZ_TMP");
+      abort();
+    }
+    return opened;
   }();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) abort();
-  std::fclose(file);
-  const auto kinds = edorix::platform::office::workbookSheetKinds(path);
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const int fd = inputFile();
+  if (::ftruncate(fd, 0) != 0) abort();
+  if (size > 0 && ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) abort();
+  const auto kinds =
+      edorix::platform::office::workbookSheetKinds("/proc/self/fd/" + std::to_string(fd));
   // No file of this size can list more sheets than it has bytes.
   if (kinds && kinds->size() > size) abort();
-  std::remove(path.c_str());
   return 0;
 }

@@ -2,6 +2,7 @@
 # Installs the Debian packages of scripts/packages.txt that are missing, then
 # configures and builds Edorix into build/. Safe to run again: it installs only
 # what is missing and builds only what changed.
+#   scripts/setup.sh [FOLDER [CMAKE_OPTION...]]   builds into FOLDER with those options
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,5 +21,7 @@ fi
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-cmake -S . -B build -G Ninja -DEDORIX_WERROR=$werror >/dev/null
-cmake --build build
+folder="${1:-build}"
+shift $(($# > 0 ? 1 : 0))
+cmake -S . -B "$folder" -G Ninja -DEDORIX_WERROR=$werror "$@" >/dev/null
+cmake --build "$folder"

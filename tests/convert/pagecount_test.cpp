@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "support/pdf_fixture.h"
 #include "support/temp_dir.h"
@@ -80,6 +81,19 @@ TEST(TotalLine, AddsTheCountsBeyondSixteenBits) {
   EXPECT_EQ(totalLine({3, 40, 7}), "总（total）:50");
   EXPECT_EQ(totalLine({30000, 30000}), "总（total）:60000");
   EXPECT_EQ(totalLine({5000000000, 1}), "总（total）:5000000001");
+}
+
+TEST(TotalLine, StaysAtTheLargest64BitValueInsteadOfWrapping) {
+  constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+  const std::string top = "总（total）:9223372036854775807";
+  EXPECT_EQ(totalLine({largest}), top);
+  EXPECT_EQ(totalLine({largest - 1, 1}), top);
+  EXPECT_EQ(totalLine({largest, 1}), top);
+  EXPECT_EQ(totalLine({1, largest}), top);
+  EXPECT_EQ(totalLine({largest, largest, largest}), top);
+  EXPECT_EQ(totalLine({largest / 2 + 1, largest / 2 + 1}), top);
+  // Once held at the top, further counts do not bring it down again.
+  EXPECT_EQ(totalLine({largest, 5, 0, 7}), top);
 }
 
 }  // namespace

@@ -93,6 +93,35 @@ TEST(MetadataLines, OneLinePerChildNodeWithItsMarkersBefore) {
   for (const Case& c : cases) EXPECT_EQ(linesOf(c.xml), c.lines) << c.what;
 }
 
+// XML's four white space characters are trimmed however they are written: a character
+// reference is the only way a carriage return reaches the text (the parser turns a
+// literal one into a line feed), and an entity may hold white space too.
+TEST(MetadataLines, WhiteSpaceWrittenAsReferencesIsTrimmedAtTheEdges) {
+  struct Case {
+    const char* what;
+    std::string xml;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a carriage return alone is no text node", "<P>&#xD;</P>", {}},
+      {"each white space reference alone", "<P>&#x20;&#x9;&#xA;&#32;&#9;&#10;&#13;</P>", {}},
+      {"carriage returns around a word",
+       "<P><AppVersion>&#xD;16.0&#13;</AppVersion></P>",
+       {"2016", "AppVersion:16.0"}},
+      {"every kind at both edges, the inner ones kept",
+       "<P><A>&#x20;&#x9;&#xD;&#xA;a&#xD;b&#x9;c&#32;&#10;&#9;&#13;</A></P>",
+       {"A:a\rb\tc"}},
+      {"an element holding only white space references", "<P><A>&#xD;&#x20;</A></P>", {"A:"}},
+      {"white space from a declared entity",
+       "<!DOCTYPE P [<!ENTITY ws '&#38;#xD;&#38;#x9; '>]><P><A>&ws;x&ws;</A>&ws;</P>",
+       {"A:x"}},
+      {"references across CDATA and markup",
+       "<P><A>&#xD;<![CDATA[ x ]]><B>&#xD;</B>&#13;</A></P>",
+       {"A:x"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(linesOf(c.xml), c.lines) << c.what;
+}
+
 // References are replaced as a DOM replaces them: the five predefined entities,
 // character references, and entities declared in the document (parameter
 // entities too), markup and further references included. Expansions that
@@ -219,6 +248,9 @@ TEST(ReadMetadataLines, HoldsLittleWhateverTheFileSize) {
   const long afterMarkup = peakKiB();
   EXPECT_TRUE(readMetadataLines(dir / "text.xml").empty());
   EXPECT_TRUE(linesOf(billionLaughs()).empty());
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the peak figures mean nothing with the address sanitizer's own memory";
+#endif
   EXPECT_LT(afterMarkup - before, 8 << 10) << "KiB added to the peak by the 64 MiB file";
   EXPECT_LT(peakKiB() - before, 2 * (XmlDocument::kMaxHeldBytes >> 10)) << "KiB added to the peak";
 }

@@ -158,8 +158,9 @@ TEST(KillProcessByName, NeverEndsAProcessOfAnotherUserEvenAsRoot) {
   Child own(program, program);
   ASSERT_GT(others.pid(), 0);
   ASSERT_GT(own.pid(), 0);
-  ASSERT_LT(others.pid(), own.pid());  // so that the other user's would be met first
 
+  // Whichever of the two has the lower id, the other user's is never met: not before the
+  // own one, nor once that one has gone.
   platform::ProcProcesses processes;
   const KillOutcome first = KillProcessByName(processes, name);
   EXPECT_EQ(first.pid, own.pid());

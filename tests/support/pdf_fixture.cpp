@@ -58,6 +58,18 @@ std::vector<PdfPage> readPdfPages(const std::string& path) {
   return pages;
 }
 
+bool pdfHasOutline(const std::string& path) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.c_str());
+    auto outlines = pdf.getRoot().getKey("/Outlines");
+    return outlines.isDictionary() && outlines.getKey("/First").isDictionary();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::string pdfText(const std::string& path) {
   TempDir dir;
   const std::string out = dir / "text.txt";

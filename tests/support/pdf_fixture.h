@@ -17,6 +17,8 @@ struct PdfPage {
 void writePdf(const std::string& path, const std::vector<PdfPage>& pages);
 // The pages of the PDF at `path`; empty when it cannot be read or is damaged.
 std::vector<PdfPage> readPdfPages(const std::string& path);
+// True when the PDF at `path` has an outline (bookmarks) with at least one entry.
+bool pdfHasOutline(const std::string& path);
 // The text of the PDF at `path` (pdftotext); empty when it cannot be read.
 std::string pdfText(const std::string& path);
 

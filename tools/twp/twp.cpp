@@ -3,21 +3,26 @@
 //   twp IN1.pdf IN2.pdf ... cat output OUT.pdf
 //
 // The output is written to a temporary file beside OUT.pdf and renamed at the end, so
-// a failed merge (missing or damaged input, no input, unwritable target) leaves no
-// partial file; the message goes to standard error and the exit status is not 0.
-// Arguments are taken literally: every argument before the final "cat output OUT"
-// is an input file.
+// a failed merge (missing, damaged or page-less input, an input that is not a regular
+// file, no input, unwritable target) leaves no partial file; the message goes to
+// standard error and the exit status is not 0. Arguments are taken literally: every
+// argument before the final "cat output OUT" is an input file.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,21 +36,80 @@ int fail(int status, const std::string& message) {
   return status;
 }
 
-// Removes the temporary output unless the merge got through to the rename.
+// The temporary output: a file of a short name of its own, created exclusively in the
+// target's folder (so that the final rename stays within one file system, whatever the
+// length of the target's name), removed unless the merge got through to the rename.
 class PartialFile {
  public:
-  explicit PartialFile(std::string path) : m_path(std::move(path)) {}
+  explicit PartialFile(const std::filesystem::path& folder)
+      : m_path((folder / ".twp-XXXXXX").string()) {
+    const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
+    if (fd < 0) {
+      m_error = std::strerror(errno);
+      m_path.clear();
+      return;
+    }
+    // mkostemp makes the file private; the merged file gets the usual mode instead.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
+      m_error = std::strerror(errno);
+      ::close(fd);
+    }
+  }
   ~PartialFile() {
+    if (m_file) std::fclose(m_file);
     if (!m_path.empty()) std::remove(m_path.c_str());
   }
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
+  // The open file; null when it could not be created (error() says why).
+  FILE* file() const { return m_file; }
+  const std::string& error() const { return m_error; }
   const std::string& path() const { return m_path; }
+  // Hands the file over to a writer that closes it.
+  FILE* release() { return std::exchange(m_file, nullptr); }
   void keep() { m_path.clear(); }
 
  private:
   std::string m_path;
+  std::string m_error;
+  FILE* m_file = nullptr;
 };
+
+// What a file of mode `mode` that is not a regular file is, for a message.
+std::string kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
+}
+
+// Opens `input` for reading, only when it is a regular file: a pipe or a device could
+// hold the merge for ever. Null with `error` set otherwise.
+FILE* openRegularFile(const std::string& input, std::string& error) {
+  const int fd = ::open(input.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ENOENT ? "no such file" : std::strerror(errno);
+    return nullptr;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "not a regular file (" + kindOf(info.st_mode) + ")";
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
 
 }  // namespace
 
@@ -63,14 +127,13 @@ int main(int argc, char** argv) {
   merged.emptyPDF();
   QPDFPageDocumentHelper pages(merged);
   for (const auto& input : inputs) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(input, ec)) {
-      return fail(kInputError, "cannot read " + input + ": no such file");
-    }
+    std::string error;
+    FILE* file = openRegularFile(input, error);
+    if (!file) return fail(kInputError, "cannot read " + input + ": " + error);
     try {
       auto source = std::make_unique<QPDF>();
       source->setSuppressWarnings(true);
-      source->processFile(input.c_str());
+      source->processFile(input.c_str(), file, true);
       const auto sourcePages = QPDFPageDocumentHelper(*source).getAllPages();
       if (sourcePages.empty()) return fail(kInputError, input + " has no pages");
       for (const auto& page : sourcePages) pages.addPage(page, false);
@@ -83,11 +146,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path targetPath(target);
   const std::filesystem::path folder =
       targetPath.has_parent_path() ? targetPath.parent_path() : std::filesystem::path(".");
-  PartialFile partial((folder / ("." + targetPath.filename().string() + ".twp-" +
-                                 std::to_string(getpid()) + ".partial"))
-                          .string());
+  PartialFile partial(folder);
+  if (!partial.file()) return fail(kOutputError, "cannot write " + target + ": " + partial.error());
   try {
-    QPDFWriter writer(merged, partial.path().c_str());
+    QPDFWriter writer(merged, partial.path().c_str(), partial.release(), true);
     writer.write();
   } catch (const std::exception& e) {
     return fail(kOutputError, "cannot write " + target + ": " + e.what());

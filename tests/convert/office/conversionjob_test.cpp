@@ -135,6 +135,9 @@ class RealJobTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    // Every job here runs on the printers of that scheduler, as the program would.
+    if (!s_cupsProblem->empty())
+      GTEST_SKIP() << "the test's own CUPS scheduler did not start: " << *s_cupsProblem;
     ASSERT_FALSE(fixturesFolder().empty()) << "EDORIX_FIXTURES names tests/fixtures";
     ASSERT_TRUE(fs::is_regular_file(fs::path(EDORIX_TWP_FOLDER) / "twp")) << EDORIX_TWP_FOLDER;
   }
@@ -158,14 +161,9 @@ class RealJobTest : public ::testing::Test {
     settings.workspaceRoot = m_root + "/workspace";
     settings.paginorFolder = paginorFolder();
     settings.programFolder = EDORIX_TWP_FOLDER;  // the merge finds twp there
-    std::unique_ptr<platform::Printers> printers;
-    if (s_cupsProblem->empty())
-      printers = std::make_unique<platform::CupsPrinters>();
-    else
-      printers = std::make_unique<FakePrinters>();
     form = std::make_unique<app::ui::Form1>(std::move(desktop), settings,
                                             platform::office::createLibreOfficeAutomation(office),
-                                            std::move(printers));
+                                            std::make_unique<platform::CupsPrinters>());
   }
 
   std::string docs() const { return m_root + "/docs"; }
@@ -339,7 +337,6 @@ TEST_F(RealJobTest, AByPositionJobLeavesOnlyTheChosenSheets) {
 // Printing on the private queue: what the office prints arrives there as a PDF, and
 // nothing is written beside the document.
 TEST_F(RealJobTest, PrintModePrintsTheDocumentOnTheChosenQueue) {
-  if (!s_cupsProblem->empty()) GTEST_SKIP() << *s_cupsProblem;
   build("printing");
   copyFixture("docling/unit_test_headers.docx", "text.docx");
   options().printers.plot->click();

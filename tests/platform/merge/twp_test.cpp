@@ -1,5 +1,6 @@
 // twp merges real PDFs in the order given and fails cleanly on bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +46,12 @@ TEST(Twp, MergesThePagesOfTheInputsInOrder) {
                               "output", dir / "all.pdf"});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(widths(dir / "all.pdf"), (std::vector<double>{300, 100, 101, 400, 401, 402, 300}));
+  // The mode of any new file, not that of a private temporary one.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "all.pdf").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST(Twp, ReplacesAnExistingTargetEvenWhenItIsAnInput) {
@@ -63,6 +70,11 @@ TEST(Twp, BadInputEndsWithAMessageAndNoOutput) {
   const std::string good = edorix::test::readFile(dir / "good.pdf");
   edorix::test::writeFile(dir / "truncated.pdf", good.substr(0, 20));
   edorix::test::writeFile(dir / "empty.pdf", "");
+  edorix::test::writePdf(dir / "no pages.pdf", {});
+  ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "folder.pdf");
+  // A folder that holds a file where the output should go: only the final rename fails.
+  edorix::test::writeFile(dir / "taken.pdf/inside", "kept");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -72,9 +84,16 @@ TEST(Twp, BadInputEndsWithAMessageAndNoOutput) {
       {{dir / "good.pdf", dir / "garbage.pdf", "cat", "output", dir / "out.pdf"}, "garbage.pdf"},
       {{dir / "truncated.pdf", "cat", "output", dir / "out.pdf"}, "truncated.pdf"},
       {{dir / "empty.pdf", "cat", "output", dir / "out.pdf"}, "empty.pdf"},
+      {{dir / "good.pdf", dir / "no pages.pdf", "cat", "output", dir / "out.pdf"},
+       "no pages.pdf has no pages"},
+      // Neither waits for a writer nor reads from a device for ever.
+      {{dir / "pipe.pdf", "cat", "output", dir / "out.pdf"}, "pipe.pdf: not a regular file"},
+      {{"/dev/zero", "cat", "output", dir / "out.pdf"}, "/dev/zero: not a regular file"},
+      {{dir / "folder.pdf", "cat", "output", dir / "out.pdf"}, "folder.pdf: not a regular file"},
       {{"cat", "output", dir / "out.pdf"}, "no input"},
       {{dir / "good.pdf", dir / "out.pdf"}, "usage"},
       {{dir / "good.pdf", "cat", "output", dir / "no folder/out.pdf"}, "cannot write"},
+      {{dir / "good.pdf", "cat", "output", dir / "taken.pdf"}, "cannot write"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = twp(c.args);
@@ -83,7 +102,24 @@ TEST(Twp, BadInputEndsWithAMessageAndNoOutput) {
   }
   // Nothing was written: neither the target nor a partial file.
   EXPECT_EQ(listing(dir),
-            (std::vector<std::string>{"empty.pdf", "garbage.pdf", "good.pdf", "truncated.pdf"}));
+            (std::vector<std::string>{"empty.pdf", "folder.pdf", "garbage.pdf", "good.pdf",
+                                      "no pages.pdf", "pipe.pdf", "taken.pdf", "truncated.pdf"}));
+  EXPECT_EQ(edorix::test::readFile(dir / "taken.pdf/inside"), "kept");
+}
+
+// A target name of up to the file system's limit of 255 bytes is written: the temporary
+// file beside it has a short name of its own.
+TEST(Twp, WritesATargetWhoseNameIsAsLongAsTheFileSystemAllows) {
+  TempDir dir;
+  edorix::test::writePdf(dir / "a.pdf", {{100, 200}});
+  for (const std::size_t length : {244, 255}) {
+    const std::string name = std::string(length - 4, 'n') + ".pdf";
+    const ProgramRun run = twp({dir / "a.pdf", "cat", "output", dir / name});
+    ASSERT_EQ(run.status, 0) << length << ": " << run.errors;
+    EXPECT_EQ(widths(dir / name), (std::vector<double>{100})) << length;
+    std::filesystem::remove(dir / name);
+  }
+  EXPECT_EQ(listing(dir), (std::vector<std::string>{"a.pdf"}));
 }
 
 }  // namespace

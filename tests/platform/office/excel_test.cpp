@@ -62,6 +62,10 @@ class OtherOffice {
     killpg(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
     m_pid = 0;
+    // The office itself is not this process's child: it has gone once no process runs on
+    // its profile any more.
+    edorix::test::waitUntil([&] { return edorix::test::processesMentioning(m_profileUrl).empty(); },
+                            std::chrono::seconds(30), std::chrono::milliseconds(10));
     for (const auto& socket : sockets) fs::remove(socket);
   }
   bool locked() const { return m_locked; }
@@ -95,9 +99,14 @@ class ExcelTest : public OfficeFixture {
   // The names of the items of `Sheets` or `Worksheets`, in order.
   static std::vector<std::string> names(ExcelSheets& sheets) {
     std::vector<std::string> found;
+    // A failed call shows as an entry of its own, so that the comparison shows it.
     const auto count = sheets.count();
-    EXPECT_TRUE(count.ok()) << count.call.message;
-    for (int i = 1; i <= count.value; ++i) found.push_back(sheets.item(i).value->name().value);
+    if (!count.ok()) return {"count failed: " + count.call.message};
+    for (int i = 1; i <= count.value; ++i) {
+      const auto sheet = sheets.item(i);
+      const auto name = sheet.ok() ? sheet.value->name() : Result<std::string>{sheet.call, {}};
+      found.push_back(name.ok() ? name.value : "item failed: " + name.call.message);
+    }
     return found;
   }
 
@@ -122,10 +131,12 @@ TEST_F(ExcelTest, ListsTheSheetNamesOfARealWorkbookInOrder) {
   ASSERT_EQ(all.size(), 13u);
   EXPECT_EQ(all[0], "1月");
   EXPECT_EQ(all[11], "12月");
-  EXPECT_EQ(book->worksheets().count().value, 13);
+  ASSERT_OK_VALUE(worksheets, book->worksheets().count());
+  EXPECT_EQ(worksheets, 13);
   EXPECT_EQ(book->sheets().item(14).call.status, CallStatus::InvalidArgument);
   EXPECT_EQ(book->sheets().item(0).call.status, CallStatus::InvalidArgument);
-  EXPECT_FALSE(book->readOnly().value);
+  ASSERT_OK_VALUE(readOnly, book->readOnly());
+  EXPECT_FALSE(readOnly);
   EXPECT_TRUE(book->close(false).ok());
   EXPECT_TRUE(m_excel->quit().ok());
 }
@@ -152,8 +163,11 @@ TEST_F(ExcelTest, WorksheetsHoldOnlyTheWorksheetsAndSheetsEverySheet) {
     EXPECT_EQ(names(book->worksheets()), c.worksheets) << c.file;
     const int count = static_cast<int>(c.worksheets.size());
     EXPECT_EQ(book->worksheets().item(count + 1).call.status, CallStatus::InvalidArgument);
-    ASSERT_TRUE(book->worksheets().item(count).value->activate().ok());
-    EXPECT_EQ(book->activeSheet().value->name().value, c.worksheets.back()) << c.file;
+    ASSERT_OK_VALUE(last, book->worksheets().item(count));
+    ASSERT_TRUE(last->activate().ok());
+    ASSERT_OK_VALUE(active, book->activeSheet());
+    ASSERT_OK_VALUE(name, active->name());
+    EXPECT_EQ(name, c.worksheets.back()) << c.file;
     EXPECT_TRUE(book->close(false).ok());
   }
 }
@@ -161,10 +175,11 @@ TEST_F(ExcelTest, WorksheetsHoldOnlyTheWorksheetsAndSheetsEverySheet) {
 TEST_F(ExcelTest, ActivateChoosesTheActiveSheet) {
   auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
-  ASSERT_TRUE(book->worksheets().item(3).value->activate().ok());
-  const auto active = book->activeSheet();
-  ASSERT_TRUE(active.ok()) << active.call.message;
-  EXPECT_EQ(active.value->name().value, "Fixed-Rate Advances");
+  ASSERT_OK_VALUE(third, book->worksheets().item(3));
+  ASSERT_TRUE(third->activate().ok());
+  ASSERT_OK_VALUE(active, book->activeSheet());
+  ASSERT_OK_VALUE(name, active->name());
+  EXPECT_EQ(name, "Fixed-Rate Advances");
 }
 
 TEST_F(ExcelTest, HiddenSheetsAreLeftOutOfThePdf) {
@@ -174,7 +189,8 @@ TEST_F(ExcelTest, HiddenSheetsAreLeftOutOfThePdf) {
   const std::string allText = edorix::test::pdfText(m_out / "all.pdf");
   ASSERT_NE(allText.find("Fixed-Rate Advances"), std::string::npos);
   for (int position = 2; position <= 10; ++position) {
-    ASSERT_TRUE(book->worksheets().item(position).value->setVisible(false).ok());
+    ASSERT_OK_VALUE(sheet, book->worksheets().item(position));
+    ASSERT_TRUE(sheet->setVisible(false).ok());
   }
   const auto first = exportPages(*book, "first.pdf");
   EXPECT_GT(all.size(), first.size());
@@ -182,18 +198,21 @@ TEST_F(ExcelTest, HiddenSheetsAreLeftOutOfThePdf) {
   EXPECT_EQ(edorix::test::pdfText(m_out / "first.pdf").find("Fixed-Rate Advances"),
             std::string::npos);
   // As in Excel, the last visible sheet stays visible.
-  EXPECT_FALSE(book->worksheets().item(1).value->setVisible(false).ok());
+  ASSERT_OK_VALUE(lastVisible, book->worksheets().item(1));
+  EXPECT_FALSE(lastVisible->setVisible(false).ok());
 }
 
 TEST_F(ExcelTest, FitToOnePageAndPaperSizeShapeThePdfPages) {
   auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
   const auto plain = exportPages(*book, "plain.pdf");
-  const int sheets = book->sheets().count().value;
+  ASSERT_OK_VALUE(sheets, book->sheets().count());
   ASSERT_GT(static_cast<int>(plain.size()), sheets);  // some sheet spans several pages
   for (int position = 1; position <= sheets; ++position) {
-    ASSERT_TRUE(book->worksheets().item(position).value->activate().ok());
-    auto setup = book->activeSheet().value->pageSetup();
+    ASSERT_OK_VALUE(sheet, book->worksheets().item(position));
+    ASSERT_TRUE(sheet->activate().ok());
+    ASSERT_OK_VALUE(active, book->activeSheet());
+    auto setup = active->pageSetup();
     ASSERT_TRUE(setup->setZoom(false).ok());
     ASSERT_TRUE(setup->setFitToPagesWide(1).ok());
     ASSERT_TRUE(setup->setFitToPagesTall(1).ok());
@@ -210,13 +229,14 @@ TEST_F(ExcelTest, FitToOnePageAndPaperSizeShapeThePdfPages) {
 TEST_F(ExcelTest, LandscapeOrientationTurnsThePage) {
   auto book = open(fixture("poi/56278.xlsx"));
   ASSERT_TRUE(book);
-  auto sheet = book->worksheets().item(1).value;
+  ASSERT_OK_VALUE(sheet, book->worksheets().item(1));
   EXPECT_EQ(sheet->pageSetup()->setOrientation(3).status, CallStatus::InvalidArgument);
   EXPECT_EQ(sheet->pageSetup()->setPaperSize(12345).status, CallStatus::InvalidArgument);
   ASSERT_TRUE(sheet->pageSetup()->setOrientation(2).ok());
   ASSERT_TRUE(sheet->pageSetup()->setPaperSize(9).ok());  // A4 stays landscape
   for (int position = 2; position <= 10; ++position) {
-    ASSERT_TRUE(book->worksheets().item(position).value->setVisible(false).ok());
+    ASSERT_OK_VALUE(hidden, book->worksheets().item(position));
+    ASSERT_TRUE(hidden->setVisible(false).ok());
   }
   const auto pages = exportPages(*book, "landscape.pdf");
   ASSERT_FALSE(pages.empty());
@@ -283,8 +303,10 @@ TEST_F(ExcelTest, LeavesTheUsersFileUntouchedAndNoLockFileBesideIt) {
   const std::string before = edorix::test::readFile(path);
   auto book = open(path);
   ASSERT_TRUE(book);
-  ASSERT_TRUE(book->worksheets().item(2).value->setVisible(false).ok());
-  ASSERT_TRUE(book->worksheets().item(1).value->pageSetup()->setOrientation(2).ok());
+  ASSERT_OK_VALUE(second, book->worksheets().item(2));
+  ASSERT_TRUE(second->setVisible(false).ok());
+  ASSERT_OK_VALUE(first, book->worksheets().item(1));
+  ASSERT_TRUE(first->pageSetup()->setOrientation(2).ok());
   exportPages(*book, "out.pdf");
   const auto listing = [&] {
     std::vector<std::string> names;
@@ -315,21 +337,24 @@ TEST_F(ExcelTest, ReadOnlyFollowsThePermissionsAndAnotherRunningOffice) {
   fs::copy_file(fixture("poi/56278.xlsx"), path);
   const auto readOnly = [&] {
     auto book = open(path);
-    return book ? book->readOnly() : Result<bool>{};
+    return book ? book->readOnly()
+                : Result<bool>{CallResult::failure(CallStatus::OpenFailed, "not opened"), false};
   };
   fs::permissions(path, fs::perms(0444));
-  EXPECT_TRUE(readOnly().value);
+  ASSERT_OK_VALUE(withoutWriteBits, readOnly());
+  EXPECT_TRUE(withoutWriteBits);
   fs::permissions(path, fs::perms(0644));
-  EXPECT_FALSE(readOnly().value);
+  ASSERT_OK_VALUE(writable, readOnly());
+  EXPECT_FALSE(writable);
 
   OtherOffice other(profiles() + "/other office", path);
   ASSERT_TRUE(other.locked()) << "the other office did not open the workbook";
-  const auto held = readOnly();
-  EXPECT_TRUE(held.ok()) << held.call.message;
-  EXPECT_TRUE(held.value);
+  ASSERT_OK_VALUE(held, readOnly());
+  EXPECT_TRUE(held);
   other.end();
   ASSERT_TRUE(fs::exists(docs / ".~lock.shared book.xlsx#"));
-  EXPECT_FALSE(readOnly().value);
+  ASSERT_OK_VALUE(stale, readOnly());
+  EXPECT_FALSE(stale);
 }
 
 TEST_F(ExcelTest, DocumentsThatCannotOpenFailCleanly) {

@@ -32,13 +32,36 @@ std::map<std::string, std::string> listing(const std::string& folder) {
   return files;
 }
 
-// Files below the office profiles that belong to documents: private copies and exports.
+// Files below the office profiles that belong to documents: private copies and exports,
+// which an office keeps in a folder "work" of its profile (only the part of the path below
+// `profiles` counts: the profiles may themselves lie below a folder of that name).
 std::vector<std::string> privateFiles(const std::string& profiles) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(profiles)) {
-    if (entry.path().string().find("/work/") != std::string::npos) found.push_back(entry.path());
+    const fs::path below = entry.path().lexically_relative(profiles);
+    for (const auto& part : below.parent_path()) {
+      if (part == "work") {
+        found.push_back(entry.path());
+        break;
+      }
+    }
   }
   return found;
+}
+
+// True once every thread of the process `pid` has stopped, or the process has gone.
+bool allThreadsStopped(pid_t pid) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    // pid (name) state ...: the name may hold blanks and parentheses, the state follows
+    // the last ')'.
+    const std::string stat = edorix::test::readFile(task.path() / "stat");
+    const auto end = stat.rfind(')');
+    if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'T' &&
+        stat[end + 2] != 't')
+      return false;
+  }
+  return true;
 }
 
 // An opened document reduced to what these tests do with it.
@@ -73,11 +96,16 @@ Opener documents(WordApplication& word) {
 }
 
 // Kills the office while the next call is in progress: the office is stopped, so that it
-// blocks the call, and killed once that call's request lies unread at it.
+// blocks the call, and killed once that call's request lies unread at it. What lies unread
+// is counted only once every thread of the office has stopped: a thread still running
+// could read what was there before, and the call's request would then not show.
 class KillDuringNextCall {
  public:
   explicit KillDuringNextCall(pid_t office) : m_office(office) {
-    kill(office, SIGSTOP);
+    if (kill(office, SIGSTOP) != 0 ||
+        !edorix::test::waitUntil([office] { return allThreadsStopped(office); },
+                                 std::chrono::seconds(30), std::chrono::milliseconds(1)))
+      return;
     m_unreadBefore = edorix::test::unreadBytesSentTo(office);
     m_killer = std::thread([this] {
       while (!m_returned && edorix::test::unreadBytesSentTo(m_office) <= m_unreadBefore) {
@@ -89,10 +117,13 @@ class KillDuringNextCall {
       }
     });
   }
+  ~KillDuringNextCall() { killedDuringCall(); }
+  KillDuringNextCall(const KillDuringNextCall&) = delete;
+  KillDuringNextCall& operator=(const KillDuringNextCall&) = delete;
   // Call after the call has returned: true when the kill landed during it.
   bool killedDuringCall() {
     m_returned = true;
-    m_killer.join();
+    if (m_killer.joinable()) m_killer.join();
     return m_killedDuringCall;
   }
   bool connected() const { return m_unreadBefore >= 0; }

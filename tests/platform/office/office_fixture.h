@@ -4,10 +4,19 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/office/libreoffice/libreoffice.h"
 #include "support/office_processes.h"
 #include "support/temp_dir.h"
+
+// Declares `name` as the value of `result`, a call's Result, once the test has asserted
+// that the call succeeded: a failed call stops the test with its message instead of
+// handing on a value that means nothing (a null object, a false flag, a zero count).
+#define ASSERT_OK_VALUE(name, result)                                             \
+  auto name##Result = (result);                                                   \
+  ASSERT_TRUE(name##Result.ok()) << #result << ": " << name##Result.call.message; \
+  auto name = std::move(name##Result.value)
 
 namespace edorix::platform::office {
 

@@ -25,6 +25,9 @@ TEST_F(WordPowerPointTest, WordSavesRealDocumentsAsPdf) {
     const CallResult saved = document.value->saveAs(pdf, 17);
     ASSERT_TRUE(saved.ok()) << saved.message;
     EXPECT_FALSE(edorix::test::readPdfPages(pdf).empty()) << name;
+    // No outline, though the documents have headings: its entry counts would pass for the
+    // page count of the PDF.
+    EXPECT_FALSE(edorix::test::pdfHasOutline(pdf)) << name;
     EXPECT_EQ(document.value->close(true).status, CallStatus::InvalidArgument);
     EXPECT_TRUE(document.value->close(false).ok());
   }

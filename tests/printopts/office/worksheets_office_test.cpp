@@ -1,5 +1,7 @@
 // The worksheet panel on the real office: the sheet listing shows a chart sheet, the
 // relisting lists worksheets only, and no office outlives either.
+#include <unistd.h>
+
 #include <QListWidget>
 #include <QPushButton>
 
@@ -44,6 +46,9 @@ class WorksheetsOfficeTest : public ::testing::Test {
 };
 
 TEST_F(WorksheetsOfficeTest, ListingShowsTheChartSheetAndRelistingDoesNot) {
+  const std::string office =
+      platform::office::OfficeSettings::defaultProgramFolder() + "/soffice.bin";
+  if (access(office.c_str(), X_OK) != 0) GTEST_SKIP() << "no office installed at " << office;
   const std::string book = fixture("exceljs/chart-sheet.xlsx");
   ASSERT_FALSE(fixturesFolder().empty()) << "EDORIX_FIXTURES names tests/fixtures";
   list("List2")->addItem(QString::fromStdString(book));
@@ -53,10 +58,7 @@ TEST_F(WorksheetsOfficeTest, ListingShowsTheChartSheetAndRelistingDoesNot) {
   EXPECT_TRUE(processesMentioning(m_profiles.path()).empty()) << "the listing quits its office";
 
   click("rechoose");
-  const QStringList worksheets = items(list("List3"));
-  if (worksheets == QStringList({"Chart1", "Sheet1"}))
-    GTEST_SKIP() << "this office backend still counts chart sheets among the Worksheets";
-  EXPECT_EQ(worksheets, QStringList({"Sheet1"}));
+  EXPECT_EQ(items(list("List3")), QStringList({"Sheet1"}));
   EXPECT_TRUE(processesMentioning(m_profiles.path()).empty()) << "the relisting quits its office";
 }
 

@@ -4,7 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <expat.h>
+
+#include <filesystem>
+#include <map>
 #include <ostream>
+#include <string_view>
+
+#include "platform/office/settings.h"
+#include "support/temp_dir.h"
 
 namespace edorix::platform::office {
 
@@ -25,8 +33,8 @@ void PrintTo(const Property& property, std::ostream* out) {
 
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+namespace fs = std::filesystem;
 
 struct CommandLineCase {
   const char* what;
@@ -68,53 +76,165 @@ TEST(OfficeCommandLine, HiddenAndVisibleOfficesOnTheirProfilesAndPipes) {
             "SingleOfficeIPC_f32c9a67efe59e3c99fdb263aa447");
 }
 
+// The value of the property `name` in `list`; nothing when it is not there, and a
+// failure when it is there more than once (the office would take either).
+std::optional<PropertyValue> valueOf(const PropertyList& list, const std::string& name) {
+  std::optional<PropertyValue> found;
+  for (const Property& property : list) {
+    if (property.name != name) continue;
+    EXPECT_FALSE(found) << name << " is given twice";
+    found = property.value;
+  }
+  return found;
+}
+
 TEST(OfficeProperties, LoadsAreHiddenUnlessVisibleWithoutLinkUpdatesOrMacros) {
-  EXPECT_THAT(
-      loadProperties(false),
-      ElementsAre(Property{"Hidden", true}, Property{"UpdateDocMode", kUpdateDocModeNoUpdate},
-                  Property{"MacroExecMode", kMacroExecModeNeverExecute}));
-  EXPECT_THAT(
-      loadProperties(true),
-      ElementsAre(Property{"Hidden", false}, Property{"UpdateDocMode", kUpdateDocModeNoUpdate},
-                  Property{"MacroExecMode", kMacroExecModeNeverExecute}));
+  for (const bool visible : {false, true}) {
+    const PropertyList load = loadProperties(visible);
+    EXPECT_EQ(valueOf(load, "Hidden"), PropertyValue(!visible)) << visible;
+    // The office's UpdateDocMode::NO_UPDATE and MacroExecMode::NEVER_EXECUTE (the
+    // backend checks these numbers against the office's headers when it compiles).
+    EXPECT_EQ(valueOf(load, "UpdateDocMode"), PropertyValue(std::int16_t{0})) << visible;
+    EXPECT_EQ(valueOf(load, "MacroExecMode"), PropertyValue(std::int16_t{0})) << visible;
+  }
 }
 
-TEST(OfficeProperties, EachKindExportsThroughItsOwnPdfFilter) {
+TEST(OfficeProperties, PrintsPassCopiesAndCollationOnlyWhenGivenAndAlwaysWait) {
+  for (const std::optional<int> copies :
+       {std::optional<int>(), std::optional<int>(1), std::optional<int>(999)}) {
+    for (const std::optional<bool> collate :
+         {std::optional<bool>(), std::optional<bool>(false), std::optional<bool>(true)}) {
+      const PropertyList print = printProperties({copies, collate});
+      EXPECT_EQ(valueOf(print, "Wait"), PropertyValue(true));
+      using Expected = std::optional<PropertyValue>;
+      EXPECT_EQ(valueOf(print, "CopyCount"),
+                copies ? Expected(static_cast<std::int16_t>(*copies)) : std::nullopt);
+      EXPECT_EQ(valueOf(print, "Collate"), collate ? Expected(*collate) : std::nullopt);
+      EXPECT_EQ(print.size(), 1u + copies.has_value() + collate.has_value()) << "nothing else";
+    }
+  }
+}
+
+// The office's configuration as its registry files hold it: for every property the path
+// of its node ("/org.openoffice.Office.Impress/Print/Other/HiddenPage"), its declared type
+// in a schema and its first value in the data ("/org.openoffice.TypeDetection.Filter/
+// Filters/calc_pdf_Export/DocumentService").
+class OfficeRegistry {
+ public:
+  struct Entry {
+    std::string type;
+    std::string value;
+  };
+
+  // Reads every .xcd file of the office's share/registry folder; empty when there is none.
+  static std::map<std::string, Entry> read() {
+    OfficeRegistry registry;
+    const fs::path folder = fs::path(OfficeSettings::defaultProgramFolder()) / "../share/registry";
+    std::error_code ec;
+    for (const auto& file : fs::directory_iterator(folder, ec)) {
+      if (file.path().extension() == ".xcd") registry.parse(edorix::test::readFile(file.path()));
+    }
+    return std::move(registry.m_entries);
+  }
+
+ private:
+  void parse(const std::string& xml) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &OfficeRegistry::onStart, &OfficeRegistry::onEnd);
+    XML_SetCharacterDataHandler(parser, &OfficeRegistry::onText);
+    EXPECT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1), XML_STATUS_OK);
+    XML_ParserFree(parser);
+    m_path.clear();
+  }
+  static std::string attribute(const XML_Char** attributes, std::string_view name) {
+    for (int i = 0; attributes[i]; i += 2) {
+      if (attributes[i] == name) return attributes[i + 1];
+    }
+    return {};
+  }
+  static void XMLCALL onStart(void* user, const XML_Char* element, const XML_Char** attributes) {
+    auto& self = *static_cast<OfficeRegistry*>(user);
+    const std::string_view tag = element;
+    std::string segment = attribute(attributes, "oor:name");
+    if (tag == "oor:component-schema" || tag == "oor:component-data") {
+      segment = attribute(attributes, "oor:package") + "." + segment;
+    }
+    const std::string parent = self.m_path.empty() ? std::string() : self.m_path.back();
+    self.m_path.push_back(segment.empty() ? parent : parent + "/" + segment);
+    if (tag == "prop") self.m_entries[self.m_path.back()].type = attribute(attributes, "oor:type");
+    self.m_inValue = tag == "value";
+  }
+  static void XMLCALL onEnd(void* user, const XML_Char*) {
+    auto& self = *static_cast<OfficeRegistry*>(user);
+    self.m_path.pop_back();
+    self.m_inValue = false;
+  }
+  static void XMLCALL onText(void* user, const XML_Char* text, int length) {
+    auto& self = *static_cast<OfficeRegistry*>(user);
+    if (!self.m_inValue) return;
+    Entry& entry = self.m_entries[self.m_path.back()];
+    if (entry.value.empty() || self.m_valueOf == self.m_path.back()) {
+      entry.value.append(text, static_cast<std::size_t>(length));
+      self.m_valueOf = self.m_path.back();
+    }
+  }
+
+  std::vector<std::string> m_path;
+  std::map<std::string, Entry> m_entries;
+  bool m_inValue = false;
+  std::string m_valueOf;  // the entry whose first value is being read
+};
+
+// Each kind's export goes through a filter the installed office has: one that exports
+// PDF files from documents of that kind.
+TEST(OfficeProperties, EachKindExportsThroughThePdfFilterOfItsDocuments) {
+  const auto registry = OfficeRegistry::read();
+  if (registry.empty())
+    GTEST_SKIP() << "no office configuration below " << OfficeSettings::defaultProgramFolder();
   const std::pair<AutomationKind, const char*> cases[] = {
-      {AutomationKind::Excel, "calc_pdf_Export"},
-      {AutomationKind::Word, "writer_pdf_Export"},
-      {AutomationKind::PowerPoint, "impress_pdf_Export"},
+      {AutomationKind::Excel, "com.sun.star.sheet.SpreadsheetDocument"},
+      {AutomationKind::Word, "com.sun.star.text.TextDocument"},
+      {AutomationKind::PowerPoint, "com.sun.star.presentation.PresentationDocument"},
   };
-  for (const auto& [kind, filter] : cases) {
-    EXPECT_THAT(pdfExportProperties(kind),
-                ElementsAre(Property{"FilterName", std::string(filter)}));
+  for (const auto& [kind, service] : cases) {
+    const auto filter = valueOf(pdfExportProperties(kind), "FilterName");
+    ASSERT_TRUE(filter && std::holds_alternative<std::string>(*filter)) << service;
+    const std::string node =
+        "/org.openoffice.TypeDetection.Filter/Filters/" + std::get<std::string>(*filter);
+    const auto value = [&](const std::string& property) {
+      const auto found = registry.find(node + "/" + property);
+      return found == registry.end() ? std::string("<none>") : found->second.value;
+    };
+    EXPECT_EQ(value("DocumentService"), service) << node;
+    EXPECT_EQ(value("Type"), "pdf_Portable_Document_Format") << node;
+    EXPECT_NE((" " + value("Flags") + " ").find(" EXPORT "), std::string::npos) << node;
   }
-  EXPECT_THAT(pdfFilterData(), ElementsAre(Property{"ExportBookmarks", false}));
+  // The PDF gets no outline: its entry counts would pass for the page count.
+  EXPECT_EQ(valueOf(pdfFilterData(), "ExportBookmarks"), PropertyValue(false));
 }
 
-TEST(OfficeProperties, PrintsPassCopiesAndCollationWhenGivenAndAlwaysWait) {
-  const std::pair<PrintJob, std::vector<Property>> cases[] = {
-      {{}, {{"Wait", true}}},
-      {{2, false}, {{"CopyCount", std::int16_t{2}}, {"Collate", false}, {"Wait", true}}},
-      {{1, std::nullopt}, {{"CopyCount", std::int16_t{1}}, {"Wait", true}}},
-      {{std::nullopt, true}, {{"Collate", true}, {"Wait", true}}},
-  };
-  for (const auto& [job, expected] : cases) {
-    EXPECT_THAT(printProperties(job), ElementsAreArray(expected));
+// A presentation's print sets two flags of the office's own configuration: each is a
+// boolean the office's schema has, and each follows its argument.
+TEST(OfficeProperties, PresentationPrintsSetTheOfficesHiddenSlideAndFittingFlags) {
+  const auto registry = OfficeRegistry::read();
+  if (registry.empty())
+    GTEST_SKIP() << "no office configuration below " << OfficeSettings::defaultProgramFolder();
+  for (const bool hidden : {false, true}) {
+    for (const bool fit : {false, true}) {
+      std::map<std::string, bool> set;
+      for (const ConfigurationItem& item : presentationPrintConfiguration(hidden, fit)) {
+        const std::string path = item.node + "/" + item.property;
+        const auto found = registry.find(path);
+        ASSERT_TRUE(found != registry.end()) << path << " is no configuration of the office";
+        EXPECT_EQ(found->second.type, "xs:boolean") << path;
+        set[path] = item.value;
+      }
+      EXPECT_EQ(set, (std::map<std::string, bool>{
+                         {"/org.openoffice.Office.Impress/Print/Other/HiddenPage", hidden},
+                         {"/org.openoffice.Office.Impress/Print/Page/PageSize", fit}}));
+    }
   }
-}
-
-TEST(OfficeProperties, PresentationPrintsSetHiddenSlidesAndFitting) {
-  EXPECT_THAT(
-      presentationPrintConfiguration(false, true),
-      ElementsAre(
-          ConfigurationItem{"/org.openoffice.Office.Impress/Print/Other", "HiddenPage", false},
-          ConfigurationItem{"/org.openoffice.Office.Impress/Print/Page", "PageSize", true}));
-  EXPECT_THAT(
-      presentationPrintConfiguration(true, false),
-      ElementsAre(
-          ConfigurationItem{"/org.openoffice.Office.Impress/Print/Other", "HiddenPage", true},
-          ConfigurationItem{"/org.openoffice.Office.Impress/Print/Page", "PageSize", false}));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "platform/office/libreoffice/file_move.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -30,16 +32,42 @@ dev_t device(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
 }
 
-// A private folder on another file system than the temporary folder's, when there is one.
-std::string otherFileSystem() {
-  for (const char* candidate : {"/dev/shm", "/run/user", "/var/tmp"}) {
-    if (fs::is_directory(candidate) && access(candidate, W_OK) == 0 &&
-        device(candidate) != device(fs::temp_directory_path())) {
-      return candidate;
+// A private folder on another file system than the temporary folder's: below one that is
+// there (a tmpfs at /dev/shm as a rule) or, for root, on a tmpfs mounted for the test.
+// Removed, and unmounted, with the object; path() is empty when there is none.
+class OtherFileSystem {
+ public:
+  OtherFileSystem() {
+    const std::string folder = "/edorix-move-" + std::to_string(getpid());
+    for (const char* candidate : {"/dev/shm", "/run/user", "/var/tmp"}) {
+      if (fs::is_directory(candidate) && access(candidate, W_OK) == 0 &&
+          device(candidate) != device(fs::temp_directory_path())) {
+        m_path = candidate + folder;
+        fs::create_directories(m_path);
+        return;
+      }
+    }
+    if (geteuid() == 0 &&
+        ::mount("edorix-test", m_mount.path().c_str(), "tmpfs", 0, "size=1m") == 0) {
+      m_mounted = true;
+      m_path = m_mount.path() + folder;
+      fs::create_directories(m_path);
     }
   }
-  return {};
-}
+  ~OtherFileSystem() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+    if (m_mounted) ::umount2(m_mount.path().c_str(), MNT_DETACH);
+  }
+  OtherFileSystem(const OtherFileSystem&) = delete;
+  OtherFileSystem& operator=(const OtherFileSystem&) = delete;
+  const std::string& path() const { return m_path; }
+
+ private:
+  TempDir m_mount;
+  bool m_mounted = false;
+  std::string m_path;
+};
 
 void moveInto(const std::string& privateFolder, const TempDir& out) {
   // A target that does not exist yet, and one that replaces an earlier file.
@@ -61,13 +89,10 @@ TEST(MoveFinishedFile, WithinOneFileSystem) {
 }
 
 TEST(MoveFinishedFile, AcrossFileSystems) {
-  const std::string other = otherFileSystem();
-  if (other.empty()) GTEST_SKIP() << "no second file system to move across";
-  const std::string work = other + "/edorix-move-" + std::to_string(getpid());
-  fs::create_directories(work);
+  const OtherFileSystem other;
+  if (other.path().empty()) GTEST_SKIP() << "no second file system to move across";
   TempDir out;
-  moveInto(work, out);
-  fs::remove_all(work);
+  moveInto(other.path(), out);
 }
 
 TEST(MoveFinishedFile, AFailedMoveLeavesTheTargetAsItWasAndNothingBesideIt) {
@@ -78,15 +103,18 @@ TEST(MoveFinishedFile, AFailedMoveLeavesTheTargetAsItWasAndNothingBesideIt) {
   EXPECT_NE(moveFinishedFile(work / "finished.pdf", out / "taken.pdf"), "");
   EXPECT_NE(moveFinishedFile(work / "finished.pdf", out / "no folder/new.pdf"), "");
   EXPECT_EQ(listing(out.path()), (std::map<std::string, std::string>{{"taken.pdf", "<folder>"}}));
-  const std::string other = otherFileSystem();
-  if (other.empty()) return;
-  const std::string far = other + "/edorix-move-" + std::to_string(getpid());
-  fs::create_directories(far);
+}
+
+TEST(MoveFinishedFile, AFailedMoveAcrossFileSystemsLeavesNothingBesideTheTarget) {
+  const OtherFileSystem other;
+  if (other.path().empty()) GTEST_SKIP() << "no second file system to move across";
+  TempDir out;
+  fs::create_directory(out / "taken.pdf");
+  const std::string far = other.path();
   edorix::test::writeFile(far + "/finished.pdf", "PDF");
   EXPECT_NE(moveFinishedFile(far + "/finished.pdf", out / "taken.pdf"), "");
   EXPECT_EQ(listing(out.path()), (std::map<std::string, std::string>{{"taken.pdf", "<folder>"}}));
   EXPECT_TRUE(fs::exists(far + "/finished.pdf"));  // kept for the caller to remove
-  fs::remove_all(far);
 }
 
 }  // namespace

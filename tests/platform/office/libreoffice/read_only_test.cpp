@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <thread>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -87,7 +87,13 @@ class FakeOfficeProcess {
     if (posix_spawn(&m_pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ) != 0)
       m_pid = 0;
     posix_spawnattr_destroy(&attributes);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Ready once its command line names the profile: the program has been started.
+    const std::string cmdline = "/proc/" + std::to_string(m_pid) + "/cmdline";
+    m_started =
+        m_pid > 0 &&
+        edorix::test::waitUntil(
+            [&] { return edorix::test::readFile(cmdline).find(profileUrl) != std::string::npos; },
+            std::chrono::seconds(10), std::chrono::milliseconds(5));
   }
   ~FakeOfficeProcess() {
     if (m_pid > 0) {
@@ -95,9 +101,11 @@ class FakeOfficeProcess {
       waitpid(m_pid, nullptr, 0);
     }
   }
+  bool started() const { return m_started; }
 
  private:
   pid_t m_pid = 0;
+  bool m_started = false;
 };
 
 TEST(LockedByAnotherOffice, OnlyALockOfAnOfficeThatRunsCounts) {
@@ -116,6 +124,7 @@ TEST(LockedByAnotherOffice, OnlyALockOfAnOfficeThatRunsCounts) {
   EXPECT_FALSE(lockedByAnotherOffice(book));
   {
     const FakeOfficeProcess office(dir, profile);
+    ASSERT_TRUE(office.started());
     EXPECT_TRUE(lockedByAnotherOffice(book));
   }
   EXPECT_FALSE(lockedByAnotherOffice(book));
