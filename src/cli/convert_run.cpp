@@ -52,7 +52,9 @@ class RecordingProgress final : public JobProgress {
     m_settled = true;
     if (cause == FailureCause::None) return;
     m_failed = true;
-    m_officeEnded = m_officeEnded || cause == FailureCause::OfficeEnded;
+    // An office killed while it starts leaves the document with no office at all.
+    m_officeEnded = m_officeEnded || cause == FailureCause::OfficeEnded ||
+                    cause == FailureCause::NoOffice;
     if (!m_record.cause.empty()) m_record.cause += "; ";
     m_record.cause += convert::causeText(cause, kind, m_converting, false);
   }
