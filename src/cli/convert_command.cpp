@@ -96,7 +96,11 @@ int convert(ConvertOptions options) {
                     .office = app::programOfficeSettings(),
                     .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
                     .interrupted = &g_interrupted,
-                    .report = [&](const DocumentRecord& record) { report.add(record); }};
+                    .report = [&](const DocumentRecord& record) { report.add(record); },
+                    .retrying = [&](const std::string& document) {
+                      report.message(kName + platform::escapeField(document) +
+                                     ": the office ended under it; trying it on a fresh office");
+                    }};
   // The claim is held until the merge is done: another job would empty the folder.
   convert::AutosaveClaim claim;
   if (run.job.mode == printopts::OutputMode::Merge && !run.documents.empty()) {

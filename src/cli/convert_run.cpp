@@ -129,7 +129,10 @@ void work(const ConversionRun& run, std::atomic<std::size_t>& next) {
       engine.run(documents);
       if (!record) return;  // interrupted before it started
       // The office layer starts a fresh office for the next document after one ended.
-      if (officeEnded && attempt == 0) continue;
+      if (officeEnded && attempt == 0) {
+        run.retrying(run.documents[i]);
+        continue;
+      }
       run.report(*record);
       break;
     }

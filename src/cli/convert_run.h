@@ -33,6 +33,8 @@ struct ConversionRun {
   const std::atomic<bool>* interrupted = nullptr;  // no document starts once it holds
   // Hears of each record as soon as it is known, from any thread, one at a time.
   std::function<void(const DocumentRecord&)> report;
+  // Hears of a document tried once more because its office ended under it.
+  std::function<void(const std::string& document)> retrying;
 };
 
 // Runs the conversion; returns once every office has ended. Converting to PDF files, the

@@ -51,6 +51,11 @@ std::map<std::string, Record> records(const std::string& output) {
   return byPath;
 }
 
+std::string contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 bool isPdf(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::string start(5, '\0');
@@ -142,13 +147,17 @@ TEST_F(ConvertCommand, DamagedDocumentFailsWithItsCauseAndExitStatusOne) {
   EXPECT_FALSE(fs::exists(docs + "/broken.pdf"));
 }
 
-// The program started with standard output into `outputFile`, and reaped at the end.
+// The program started with standard output into `outputFile` and standard error into
+// `errorFile`, and reaped at the end.
 class RunningProgram {
  public:
-  RunningProgram(const std::vector<std::string>& args, const std::string& outputFile) {
+  RunningProgram(const std::vector<std::string>& args, const std::string& outputFile,
+                 const std::string& errorFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -179,8 +188,9 @@ TEST_F(ConvertCommand, DocumentWhoseOfficeIsKilledIsConvertedOnAFreshOne) {
   for (int i = 0; i < 6; ++i)
     fs::copy_file(fixture("easyexcel/t02.xlsx"), docs + "/w" + std::to_string(i) + ".xlsx");
   const std::string output = dir / "records.tsv";
+  const std::string errors = dir / "errors.txt";
   RunningProgram program({EDORIX_PROGRAM, "convert", "--jobs", "2", "--out", dir / "out", docs},
-                         output);
+                         output, errors);
   ASSERT_GT(program.pid(), 0);
   // An office that listens on its pipe has been handed a document to open.
   pid_t office = 0;
@@ -193,14 +203,17 @@ TEST_F(ConvertCommand, DocumentWhoseOfficeIsKilledIsConvertedOnAFreshOne) {
       std::chrono::seconds(120), std::chrono::milliseconds(20)));
   ASSERT_EQ(::kill(office, SIGKILL), 0);
   EXPECT_EQ(program.wait(), 0);
-  std::ifstream file(output);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = contents(output);
   const auto byPath = records(text);
   EXPECT_EQ(byPath.size(), 9U) << text;
   for (const auto& [document, record] : byPath) {
     EXPECT_EQ(record.status, "ok") << document << ": " << record.cause;
     EXPECT_TRUE(isPdf(record.output)) << document;
   }
+  // The office was killed while it had a document; that document was tried once more.
+  EXPECT_NE(contents(errors).find(": the office ended under it; trying it on a fresh office\n"),
+            std::string::npos)
+      << contents(errors);
 }
 
 }  // namespace
