@@ -53,10 +53,9 @@ void catchSignals() {
 }
 
 int usage(const std::string& problem) {
-  platform::writeAll(STDERR_FILENO,
-                     kName + problem +
-                         "\nUsage: edorix convert [OPTION]... FILE|FOLDER...\n"
-                         "Try 'edorix convert --help' for more.\n");
+  platform::writeAll(STDERR_FILENO, kName + problem +
+                                        "\nUsage: edorix convert [OPTION]... FILE|FOLDER...\n"
+                                        "Try 'edorix convert --help' for more.\n");
   return kExitUsage;
 }
 
@@ -64,7 +63,8 @@ int usage(const std::string& problem) {
 std::string refusal(const convert::AutosaveClaim& claim) {
   using Status = convert::AutosaveCheck::Status;
   const convert::AutosaveCheck& check = claim.check;
-  if (check.status == Status::LinkAt) return check.path + " is a link; nothing is merged through it";
+  if (check.status == Status::LinkAt)
+    return check.path + " is a link; nothing is merged through it";
   if (check.status != Status::Ok)
     return "cannot use " + check.path + ": " +
            (check.error != 0 ? std::strerror(check.error) : "not a folder");
@@ -76,31 +76,35 @@ int convert(ConvertOptions options) {
   catchSignals();
   std::vector<DocumentRecord> unreadable;
   std::vector<std::string> documents;
-  listOfficeDocuments(options.paths,
-                      {[&](const std::string& document) {
-                         documents.push_back(document);
-                         return !g_interrupted;
-                       },
-                       {},
-                       [&](const std::string& path, const std::string& problem) {
-                         unreadable.push_back({.path = path, .ok = false, .pages = {}, .output = {}, .cause = problem});
-                       }});
+  listOfficeDocuments(
+      options.paths,
+      {[&](const std::string& document) {
+         documents.push_back(document);
+         return !g_interrupted;
+       },
+       {},
+       [&](const std::string& path, const std::string& problem) {
+         unreadable.push_back(
+             {.path = path, .ok = false, .pages = {}, .output = {}, .cause = problem});
+       }});
   ConversionReport report(options.format, documents.size() + unreadable.size(),
                           ::isatty(STDERR_FILENO) == 1);
   for (const DocumentRecord& record : unreadable) report.add(record);
 
-  ConversionRun run{.job = options.job,
-                    .documents = std::move(documents),
-                    .outputs = {},
-                    .paginorFolder = platform::paginorFolder(),
-                    .office = app::programOfficeSettings(),
-                    .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
-                    .interrupted = &g_interrupted,
-                    .report = [&](const DocumentRecord& record) { report.add(record); },
-                    .retrying = [&](const std::string& document) {
-                      report.message(kName + platform::escapeField(document) +
-                                     ": the office ended under it; trying it on a fresh office");
-                    }};
+  ConversionRun run{
+      .job = options.job,
+      .documents = std::move(documents),
+      .outputs = {},
+      .paginorFolder = platform::paginorFolder(),
+      .office = app::programOfficeSettings(),
+      .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
+      .interrupted = &g_interrupted,
+      .report = [&](const DocumentRecord& record) { report.add(record); },
+      .retrying =
+          [&](const std::string& document) {
+            report.message(kName + platform::escapeField(document) +
+                           ": the office ended under it; trying it on a fresh office");
+          }};
   // The claim is held until the merge is done: another job would empty the folder.
   convert::AutosaveClaim claim;
   if (run.job.mode == printopts::OutputMode::Merge && !run.documents.empty()) {

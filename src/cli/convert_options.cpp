@@ -69,7 +69,8 @@ class Parser {
       else
         option(argument);
     }
-    if (m_error.empty() && m_options.paths.empty() && !m_options.help) m_error = "no FILE or FOLDER given";
+    if (m_error.empty() && m_options.paths.empty() && !m_options.help)
+      m_error = "no FILE or FOLDER given";
     if (!m_error.empty()) {
       error = m_error;
       return std::nullopt;
@@ -187,7 +188,8 @@ class Parser {
                           : *text == "landscape" ? entries[1]
                           : *text == "portrait"  ? entries[2]
                                                  : nullptr;
-      if (!entry) m_error = "--orientation takes default, landscape or portrait, not '" + *text + "'";
+      if (!entry)
+        m_error = "--orientation takes default, landscape or portrait, not '" + *text + "'";
       out.orientationCode = entry ? printopts::orientationCode(entry) : 0;
     } else if (named(argument, "--fit")) {
       const auto text = value(argument, "--fit");

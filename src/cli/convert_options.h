@@ -28,7 +28,4 @@ std::optional<ConvertOptions> parseConvertOptions(const std::vector<std::string>
 // memory holds at about 400 MB each, and 8 at most; 1 at least.
 unsigned defaultJobs();
 
-// The text of `edorix convert --help`.
-const char* convertHelp();
-
 }  // namespace edorix::cli

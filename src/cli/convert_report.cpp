@@ -29,8 +29,7 @@ std::string formatConversionRecord(const DocumentRecord& record, RecordFormat fo
   if (format == RecordFormat::Tsv) {
     return platform::escapeField(record.path) + "\t" + status + "\t" +
            (record.pages ? std::to_string(*record.pages) : "") + "\t" +
-           platform::escapeField(record.output) + "\t" + platform::escapeField(record.cause) +
-           "\n";
+           platform::escapeField(record.output) + "\t" + platform::escapeField(record.cause) + "\n";
   }
   return "{\"path\":" + jsonString(record.path) + ",\"status\":\"" + status +
          "\",\"pages\":" + (record.pages ? std::to_string(*record.pages) : "null") +
@@ -50,7 +49,8 @@ bool ConversionReport::add(const DocumentRecord& record) {
   ++m_done;
   m_failed = m_failed || !record.ok;
   if (m_terminal) platform::writeAll(STDERR_FILENO, kClearLine);
-  if (!m_lost) m_lost = !platform::writeAll(STDOUT_FILENO, formatConversionRecord(record, m_format));
+  if (!m_lost)
+    m_lost = !platform::writeAll(STDOUT_FILENO, formatConversionRecord(record, m_format));
   drawBar();
   return !m_lost;
 }

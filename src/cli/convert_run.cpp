@@ -53,8 +53,8 @@ class RecordingProgress final : public JobProgress {
     if (cause == FailureCause::None) return;
     m_failed = true;
     // An office killed while it starts leaves the document with no office at all.
-    m_officeEnded = m_officeEnded || cause == FailureCause::OfficeEnded ||
-                    cause == FailureCause::NoOffice;
+    m_officeEnded =
+        m_officeEnded || cause == FailureCause::OfficeEnded || cause == FailureCause::NoOffice;
     if (!m_record.cause.empty()) m_record.cause += "; ";
     m_record.cause += convert::causeText(cause, kind, m_converting, false);
   }
@@ -62,8 +62,7 @@ class RecordingProgress final : public JobProgress {
     m_inDocument = false;
     if (written) m_record.output = path;
     // The job gives a name that passes none of its type tests no output at all.
-    if (!m_settled)
-      m_record.cause = "the name holds none of .doc, .DOC, .xls, .XLS, .ppt, .PPT";
+    if (!m_settled) m_record.cause = "the name holds none of .doc, .DOC, .xls, .XLS, .ppt, .PPT";
     m_record.ok = m_settled && !m_failed;
     m_done(std::move(m_record), m_officeEnded);
   }

@@ -37,7 +37,6 @@ SourceCounts listDocuments(const std::vector<std::string>& paths, const SourceEv
 // folder is searched once, at any depth and in the search order of the folder button, for
 // names ending in .doc, .docx, .xls, .xlsx, .ppt or .pptx in any letter case. No type
 // filter applies. A path that does not exist is reported and left out.
-SourceCounts listOfficeDocuments(const std::vector<std::string>& paths,
-                                 const SourceEvents& events);
+SourceCounts listOfficeDocuments(const std::vector<std::string>& paths, const SourceEvents& events);
 
 }  // namespace edorix::cli
