@@ -32,43 +32,14 @@
 
 namespace fs = std::filesystem;
 using edorix::bench::Clock;
+using edorix::bench::Run;
+using edorix::bench::runProcess;
 using edorix::bench::seconds;
 
 namespace {
 
 constexpr int kFolders = 1000;
 constexpr int kDocumentsPerFolder = 100;
-
-struct Run {
-  double seconds = 0;
-  long peakKiB = 0;
-  int status = -1;
-};
-
-// Runs `args` with its standard output to `output` and standard error to /dev/null.
-Run runProcess(std::vector<std::string> args, const std::string& output = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  Run run;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    run.peakKiB = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  run.seconds = seconds(Clock::now() - start);
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
-}
 
 bool onPath(const std::string& program) {
   for (const char* dir = std::getenv("PATH"); dir && *dir;) {

@@ -91,7 +91,50 @@ class Lister {
   bool m_stopped = false;
 };
 
+bool isOfficeName(const std::string& upper) {
+  for (const char* extension : {".DOC", ".DOCX", ".XLS", ".XLSX", ".PPT", ".PPTX"})
+    if (upper.ends_with(extension) && upper.size() > std::strlen(extension)) return true;
+  return false;
+}
+
 }  // namespace
+
+SourceCounts listOfficeDocuments(const std::vector<std::string>& paths,
+                                 const SourceEvents& events) {
+  SourceCounts counts;
+  bool stopped = false;
+  const auto offer = [&](const std::string& document) {
+    if (!stopped && !events.document(document)) stopped = true;
+  };
+  const auto unreadable = [&](const std::string& path, const std::string& problem) {
+    counts.unreadable = true;
+    if (events.unreadable) events.unreadable(path, problem);
+  };
+  for (const std::string& path : paths) {
+    if (stopped) break;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      unreadable(path, std::strerror(errno));
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      offer(path);
+      continue;
+    }
+    doclist::walkFolders(
+        path, doclist::FileSizes::Ignore,
+        [&](const std::string& folder, std::vector<doclist::ListedName>& names) {
+          if (events.folder) events.folder(folder);
+          for (const doclist::ListedName& name : names)
+            if (!name.isFolder && isOfficeName(name.upper)) offer(folder + name.name);
+        },
+        [&](const std::string& folder, int error) {
+          if (error != ENOENT && error != ENOTDIR)
+            unreadable(folder, std::string("cannot search: ") + std::strerror(error));
+        });
+  }
+  return counts;
+}
 
 SourceCounts listDocuments(const std::vector<std::string>& paths, const SourceEvents& events) {
   Lister lister(events);

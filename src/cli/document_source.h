@@ -33,4 +33,10 @@ struct SourceCounts {
 // form they were given in. A path that does not exist is reported and left out.
 SourceCounts listDocuments(const std::vector<std::string>& paths, const SourceEvents& events);
 
+// Lists the documents of `paths` for a conversion, in order: a file is taken as given; a
+// folder is searched once, at any depth and in the search order of the folder button, for
+// names ending in .doc, .docx, .xls, .xlsx, .ppt or .pptx in any letter case. No type
+// filter applies. A path that does not exist is reported and left out.
+SourceCounts listOfficeDocuments(const std::vector<std::string>& paths, const SourceEvents& events);
+
 }  // namespace edorix::cli

@@ -67,6 +67,10 @@ JobSummary JobEngine::run(const std::vector<std::string>& documents) {
   return summary;
 }
 
+void JobEngine::setOutputPaths(std::function<std::string(const std::string& proposed)> choose) {
+  m_chooseOutput = std::move(choose);
+}
+
 std::string JobEngine::line(const std::string& path, DocumentKind kind, FailureCause cause) const {
   return resultLine(path, kind, m_options.output.converting, cause, m_services.chinese());
 }
@@ -86,8 +90,9 @@ FailureCause JobEngine::printerProblem() const {
 bool JobEngine::outputDocument(const std::string& path, std::size_t position, std::size_t count) {
   const bool converting = m_options.output.converting;
   const DocumentKinds kinds = documentKinds(path);
-  const std::string output =
+  std::string output =
       outputPath(m_options.mode, path, position, count, m_options.pdfFolder, m_autosaveFolder);
+  if (m_chooseOutput) output = m_chooseOutput(output);
   // The printer is checked before every document: one removed since the job started
   // fails the document instead of printing it elsewhere.
   const FailureCause printer = converting ? FailureCause::None : printerProblem();
@@ -96,6 +101,7 @@ bool JobEngine::outputDocument(const std::string& path, std::size_t position, st
   bool wrote = false;
   const auto settle = [&](std::size_t lineNumber, DocumentKind kind, FailureCause cause) {
     m_progress.correctLine(lineNumber, line(path, kind, cause));
+    m_progress.outputSettled(kind, cause);
     if (cause == FailureCause::None)
       wrote = true;
     else

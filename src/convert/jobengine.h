@@ -66,6 +66,9 @@ class JobProgress {
   virtual void addCount(std::int64_t pages) = 0;
   // The output path of the document just output; `written` when this job wrote it.
   virtual void addOutput(const std::string& path, bool written) = 0;
+  // One output of the document just output (there is one per kind it passes) is settled:
+  // None when it succeeded, otherwise why not. Reported after its line is corrected.
+  virtual void outputSettled(DocumentKind /*kind*/, FailureCause /*cause*/) {}
 };
 
 class JobEngine {
@@ -77,6 +80,10 @@ class JobEngine {
 
   // Outputs `documents` in order and ends the offices; a merge follows unless stopped.
   JobSummary run(const std::vector<std::string>& documents);
+  // Lets `choose` replace the output path the job would give a document (its argument),
+  // so that a caller that runs several jobs can keep their outputs apart; called once per
+  // document before its output. Without it the job's own paths are used.
+  void setOutputPaths(std::function<std::string(const std::string& proposed)> choose);
 
  private:
   // One document's outputs; true when every one of them succeeded.
@@ -98,6 +105,7 @@ class JobEngine {
   platform::office::CallResult m_excelStart;  // why there is no m_excel
   platform::office::CallResult m_wordStart;   // why there is no m_word
   std::vector<std::int64_t> m_counts;
+  std::function<std::string(const std::string&)> m_chooseOutput;
 };
 
 }  // namespace edorix::convert

@@ -24,7 +24,8 @@ const char* kindName(DocumentKind kind) {
   return "Excel";
 }
 
-// What goes between "（" and "）".
+}  // namespace
+
 std::string causeText(FailureCause cause, DocumentKind kind, bool converting, bool chinese) {
   const auto pick = [chinese](Texts texts) {
     return std::string(chinese ? texts.chinese : texts.english);
@@ -71,8 +72,6 @@ std::string causeText(FailureCause cause, DocumentKind kind, bool converting, bo
   if (converting) return pick({"转换出错", "the conversion failed"});
   return pick({"打印出错", "printing failed"});
 }
-
-}  // namespace
 
 FailureCause causeOfWriteError(int error) {
   switch (error) {

@@ -42,6 +42,10 @@ FailureCause causeOfWriteError(int error);
 // The kinds of document, each with result lines of its own.
 enum class DocumentKind { Word, PowerPoint, Excel };
 
+// The cause as the result line shows it between "（" and "）", in Chinese or English;
+// "" for None.
+std::string causeText(FailureCause cause, DocumentKind kind, bool converting, bool chinese);
+
 // The result line of one output of the document at `path`. Success: the path and
 // "---转PDF----OK" (converting) or "---打印----OK" (printing); a presentation's is the path
 // alone. Failure: the path, "---转PDF---不成功" or "---打印---不成功", and the cause in

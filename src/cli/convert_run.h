@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/office/settings.h"
+#include "printopts/joboptions.h"
+
+// The work of `edorix convert`: the window's JobEngine over the documents, on one office
+// or on several in parallel, each document's outcome as a record.
+namespace edorix::cli {
+
+// What became of one document (or of the merge, under the merged file's name).
+struct DocumentRecord {
+  std::string path;
+  bool ok = false;
+  std::optional<std::int64_t> pages;  // converting: the pages of the PDF written (0: none)
+  std::string output;                 // the file written; "" when none was
+  std::string cause;                  // why not, in the window's English words; "" when ok
+};
+
+struct ConversionRun {
+  printopts::JobOptions job;
+  std::vector<std::string> documents;
+  std::vector<std::string> outputs;  // each document's output path (planOutputs)
+  std::string paginorFolder;         // a merge's autosave folder is in here, claimed
+  platform::office::OfficeSettings office;
+  unsigned offices = 1;  // converting to PDF files: the offices working in parallel
+  const std::atomic<bool>* interrupted = nullptr;  // no document starts once it holds
+  // Hears of each record as soon as it is known, from any thread, one at a time.
+  std::function<void(const DocumentRecord&)> report;
+  // Hears of a document tried once more because its office ended under it.
+  std::function<void(const std::string& document)> retrying;
+};
+
+// Runs the conversion; returns once every office has ended. Converting to PDF files, the
+// documents go to `offices` workers, each with an office (and profile) of its own that
+// stays up between its documents; a document whose office ended under it is tried once
+// more on a fresh office. A merge or printing runs as one job on one office, in the order
+// given; a merge adds a record for the merged file. Documents not started before an
+// interruption get no record.
+void runConversion(const ConversionRun& run);
+
+}  // namespace edorix::cli
