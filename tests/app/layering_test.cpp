@@ -28,7 +28,10 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"app/ui",
      {"app", "convert", "convert/ui", "detect/ui", "doclist/ui", "platform", "platform/office",
       "platform/ui", "printopts", "printopts/ui"}},
-    {"cli", {"detect", "doclist", "platform"}},
+    // The command line builds its own services, as the program's entry does for the window.
+    {"cli",
+     {"app", "convert", "detect", "doclist", "platform", "platform/cups", "platform/office",
+      "platform/office/libreoffice", "printopts"}},
     {"convert", {"platform", "platform/office", "printopts"}},
     {"convert/ui", {"convert", "platform", "platform/ui", "printopts"}},
     {"detect", {"platform"}},
