@@ -155,6 +155,11 @@ bool copyOpenFile(int in, off_t size, int out);
 // writes. Returns false (errno set) when a write fails.
 bool writeAll(int fd, std::string_view data);
 
+// The first `limit` bytes of the file at `path`; empty when it cannot be read. Meant for
+// small files such as those of /proc: a process that ends while its file is read makes
+// the read fail, which counts as nothing read.
+std::string readSmallFile(const std::string& path, std::size_t limit = std::size_t{1} << 20);
+
 // The part of `path` after its last "/", or the whole text when it has none.
 std::string GetFileNamePart(const std::string& path);
 

@@ -11,20 +11,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "platform/fs.h"
 
 namespace edorix::platform {
 namespace {
 
 constexpr auto kKillWait = std::chrono::milliseconds(2000);
 constexpr std::string_view kDeletedMark = " (deleted)";
-
-std::string readSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The state letter of /proc/PID/stat ('R', 'S', 'Z', ...); 0 when the process is gone.
 char processState(int pid) {

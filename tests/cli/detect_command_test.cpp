@@ -28,8 +28,8 @@ constexpr const char* kHeader = "path\trow\tapplication\tapp_version\n";
 constexpr const char* kWpsApplication =
     "WPS Office_11.1.0.10700_F1E327BC-269C-435d-A152-05C5408002CA";
 
-ProgramRun detect(std::vector<std::string> args) {
-  args.insert(args.begin(), {EDORIX_PROGRAM, "detect"});
+ProgramRun detect(std::vector<std::string> args, const std::string& program = EDORIX_PROGRAM) {
+  args.insert(args.begin(), {program, "detect"});
   return edorix::test::runProgram(args);
 }
 
@@ -123,9 +123,13 @@ TEST_F(DetectCommand, AFolderThatCannotBeSearchedIsNamed) {
   fs::create_directories(top + "/private");
   ASSERT_TRUE(writeOfficePackage(top + "/a.docx", appXml("Microsoft Office Word", "16.0000")));
   ASSERT_TRUE(writeOfficePackage(top + "/private/b.docx", appXml("Microsoft Excel", "16.0000")));
+  // A copy of the program inside the folder handed over: the build folder may lie below
+  // a folder the unprivileged user cannot enter.
+  const std::string program = dir / "edorix";
+  fs::copy_file(EDORIX_PROGRAM, program);
   const std::string result = edorix::test::asUnprivilegedUser(dir.path(), [&] {
     fs::permissions(top + "/private", fs::perms::none);
-    const ProgramRun run = detect({top});
+    const ProgramRun run = detect({top}, program);
     return std::to_string(run.status) + "\n" + run.output + run.errors;
   });
   fs::permissions(top + "/private", fs::perms::owner_all);

@@ -245,3 +245,15 @@ TEST(OpenFolderBelow, NeverFollowsALinkBelowTheBase) {
   EXPECT_EQ(openFolderBelow(TempDir() / "nobase", "a", 0700).status, FolderStatus::Missing);
   ::umask(umaskBefore);
 }
+
+// A file whose read fails (a process that ends while its /proc file is read fails with
+// ESRCH; a folder fails alike) reads as nothing, and never throws.
+TEST(ReadSmallFile, ReadsUpToTheLimitAndAFailedReadIsNothing) {
+  TempDir dir;
+  writeFile(dir / "f", "0123456789");
+  EXPECT_EQ(readSmallFile(dir / "f"), "0123456789");
+  EXPECT_EQ(readSmallFile(dir / "f", 4), "0123");
+  EXPECT_EQ(readSmallFile(dir.path()), "");
+  EXPECT_EQ(readSmallFile(dir / "missing"), "");
+  EXPECT_NE(readSmallFile("/proc/self/cmdline"), "");
+}

@@ -7,23 +7,16 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "platform/fs.h"
 
 namespace edorix::platform::office {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxLockBytes = 65536;
-
-std::string readSmallFile(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
-  char c = 0;
-  while (text.size() < limit && in.get(c)) text.push_back(c);
-  return text;
-}
 
 std::string lower(std::string text) {
   for (char& c : text) {
