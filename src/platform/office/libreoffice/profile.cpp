@@ -80,15 +80,19 @@ bool writeText(int fd, const std::string& text) {
   return true;
 }
 
-// Writes `text` as the new file `name` in `folder` unless a plain file stands there
-// already; a link or anything else goes as itself first. False and *error when it cannot.
-bool writeWhenMissing(const PrivateFolder& folder, const char* name, const std::string& text,
-                      std::string* error) {
+// True when a plain file `name` stands in `folder`; a link or anything else standing
+// there goes as itself.
+bool hasPlainFile(const PrivateFolder& folder, const char* name) {
   struct stat info {};
-  if (::fstatat(folder.fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISREG(info.st_mode)) return true;
-    folder.remove(name);
-  }
+  if (::fstatat(folder.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(info.st_mode)) return true;
+  folder.remove(name);
+  return false;
+}
+
+// Writes `text` as the new file `name` in `folder`; false and *error when it cannot.
+bool writeNewFile(const PrivateFolder& folder, const char* name, const std::string& text,
+                  std::string* error) {
   const UniqueFd out(
       ::openat(folder.fd(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out || !writeText(out.get(), text)) {
@@ -105,18 +109,19 @@ bool prepare(const PrivateFolder& folder, const std::string& programFolder, bool
     *error = "cannot create the office profile " + folder.path() + ": " + *error;
     return false;
   }
-  if (!writeWhenMissing(*user, "registrymodifications.xcu", configuration(programFolder, hidden),
-                        error))
+  constexpr const char* kSettings = "registrymodifications.xcu";
+  if (!hasPlainFile(*user, kSettings) &&
+      !writeNewFile(*user, kSettings, configuration(programFolder, hidden), error))
     return false;
-  // A profile whose extension folder does not carry the office's build is cleaned on the
-  // office's first start, which then ends and asks to be started again. Stamped here, the
-  // first start is the only one: a restarting visible office would leave its display
-  // without a client for a moment, and a private X server resets then and turns the
-  // restarted office away.
-  const std::string build = officeBuildId(programFolder);
-  if (build.empty()) return true;  // the office restarts once, as it would by itself
+  // A profile whose extension folder does not carry the office's build has it cleaned on
+  // the office's first start, which then ends and asks to be started again. Stamped here,
+  // the first start is the only one: one office process instead of two, and a visible
+  // office does not drop its display connections to start over.
   const auto extensions = user->folder("extensions", error);
-  return extensions && writeWhenMissing(*extensions, "buildid", build, error);
+  if (!extensions) return false;
+  if (hasPlainFile(*extensions, "buildid")) return true;
+  const std::string build = officeBuildId(programFolder);  // unknown: it starts twice, no harm
+  return build.empty() || writeNewFile(*extensions, "buildid", build, error);
 }
 
 // Opens the lock file `name` of a profile slot, made when missing; a link or anything
