@@ -17,7 +17,10 @@ extern char** environ;
 namespace edorix::platform::office {
 namespace {
 
-// A private X server on a free display, ended with the object.
+// A private X server on a free display, ended with the object. Like a user's display it
+// stays as it is when its last client goes (-noreset): the office opens and closes a
+// first connection while starting, and a server that reset then would turn the office's
+// next connection away.
 class XServer {
  public:
   XServer() {
@@ -27,8 +30,8 @@ class XServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "3",   "-screen", "0",
-                          "1024x768x24",   "-nolisten",  "tcp", nullptr};
+    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "3",   "-screen",  "0",
+                          "1024x768x24",   "-nolisten",  "tcp", "-noreset", nullptr};
     if (posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
       m_pid = 0;
     }

@@ -31,6 +31,15 @@ std::string officeVersion(const std::string& programFolder) {
   return xcd.substr(begin + 7, end - begin - 7);
 }
 
+// The build of the office ("40(Build:2)"), as its version file states it; empty when unknown.
+std::string officeBuildId(const std::string& programFolder) {
+  std::ifstream in(programFolder + "/versionrc");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("buildid=", 0) == 0) return line.substr(8);
+  }
+  return {};
+}
+
 // The settings an office of Edorix starts with. A hidden office never locks, backs up,
 // auto-saves or runs macros, and prints only the active sheet of a workbook. Marking
 // the profile as already used by this version spares every new profile the office's
@@ -71,6 +80,28 @@ bool writeText(int fd, const std::string& text) {
   return true;
 }
 
+// True when a plain file `name` stands in `folder`; a link or anything else standing
+// there goes as itself.
+bool hasPlainFile(const PrivateFolder& folder, const char* name) {
+  struct stat info {};
+  if (::fstatat(folder.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(info.st_mode)) return true;
+  folder.remove(name);
+  return false;
+}
+
+// Writes `text` as the new file `name` in `folder`; false and *error when it cannot.
+bool writeNewFile(const PrivateFolder& folder, const char* name, const std::string& text,
+                  std::string* error) {
+  const UniqueFd out(
+      ::openat(folder.fd(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out || !writeText(out.get(), text)) {
+    *error = "cannot write " + folder.pathOf(name);
+    return false;
+  }
+  return true;
+}
+
 bool prepare(const PrivateFolder& folder, const std::string& programFolder, bool hidden,
              std::string* error) {
   const auto user = folder.folder("user", error);
@@ -79,18 +110,18 @@ bool prepare(const PrivateFolder& folder, const std::string& programFolder, bool
     return false;
   }
   constexpr const char* kSettings = "registrymodifications.xcu";
-  struct stat info {};
-  if (::fstatat(user->fd(), kSettings, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISREG(info.st_mode)) return true;
-    user->remove(kSettings);  // a link or anything else goes as itself
-  }
-  const UniqueFd out(
-      ::openat(user->fd(), kSettings, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!out || !writeText(out.get(), configuration(programFolder, hidden))) {
-    *error = "cannot write " + user->pathOf(kSettings);
+  if (!hasPlainFile(*user, kSettings) &&
+      !writeNewFile(*user, kSettings, configuration(programFolder, hidden), error))
     return false;
-  }
-  return true;
+  // A profile whose extension folder does not carry the office's build has it cleaned on
+  // the office's first start, which then ends and asks to be started again. Stamped here,
+  // the first start is the only one: one office process instead of two, and a visible
+  // office does not drop its display connections to start over.
+  const auto extensions = user->folder("extensions", error);
+  if (!extensions) return false;
+  if (hasPlainFile(*extensions, "buildid")) return true;
+  const std::string build = officeBuildId(programFolder);  // unknown: it starts twice, no harm
+  return build.empty() || writeNewFile(*extensions, "buildid", build, error);
 }
 
 // Opens the lock file `name` of a profile slot, made when missing; a link or anything
