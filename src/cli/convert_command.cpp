@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/office_settings.h"
 #include "cli/convert_options.h"
 #include "cli/convert_plan.h"
 #include "cli/convert_report.h"
@@ -16,6 +15,7 @@
 #include "platform/cups/printers.h"
 #include "platform/fields.h"
 #include "platform/fs.h"
+#include "platform/office/settings.h"
 #include "platform/paths.h"
 
 namespace edorix::cli {
@@ -96,7 +96,7 @@ int convert(ConvertOptions options) {
       .documents = std::move(documents),
       .outputs = {},
       .paginorFolder = platform::paginorFolder(),
-      .office = app::programOfficeSettings(),
+      .office = platform::office::OfficeSettings::forPrograms(),
       .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
       .interrupted = &g_interrupted,
       .report = [&](const DocumentRecord& record) { report.add(record); },

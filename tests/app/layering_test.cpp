@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::set<std::string>> kAllowed = {
     {"app", {"platform/office"}},
     {"app/exe",
-     {"app", "app/ui", "cli", "platform", "platform/cups", "platform/ui",
+     {"app", "app/ui", "cli", "platform", "platform/cups", "platform/ui", "platform/office",
       "platform/office/libreoffice"}},
     {"app/ui",
      {"app", "convert", "convert/ui", "detect/ui", "doclist/ui", "platform", "platform/office",

@@ -31,7 +31,6 @@
 
 #include "actions.h"
 #include "answers.h"
-#include "app/office_settings.h"
 #include "app/ui/form1.h"
 #include "controls.h"
 #include "convert/ui/conversionjob.h"
@@ -41,6 +40,7 @@
 #include "output.h"
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
+#include "platform/office/settings.h"
 #include "platform/ui/filenames.h"
 #include "platform/ui/logcategories.h"
 
@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
   settings.workspaceRoot = options.workspace;
   settings.timedNotice = notice;
   // The program's own office settings: a played job is the program's job.
-  edorix::app::ui::Form1 form(
-      std::move(desktopOwner), settings,
-      edorix::platform::office::createLibreOfficeAutomation(edorix::app::programOfficeSettings()),
-      std::make_unique<edorix::platform::CupsPrinters>());
+  edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
+                              edorix::platform::office::createLibreOfficeAutomation(
+                                  edorix::platform::office::OfficeSettings::forPrograms()),
+                              std::make_unique<edorix::platform::CupsPrinters>());
 
   const auto start = std::chrono::steady_clock::now();
   if (!options.paths.isEmpty()) addPaths(form, desktop, options);

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "app/office_settings.h"
 #include "app/ui/form1.h"
 #include "cli/command.h"
 #include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
+#include "platform/office/settings.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/logcategories.h"
 
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
 
-  edorix::app::ui::Form1 form(
-      std::make_unique<edorix::platform::ui::QtDesktop>(), {},
-      edorix::platform::office::createLibreOfficeAutomation(edorix::app::programOfficeSettings()),
-      std::make_unique<edorix::platform::CupsPrinters>());
+  edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
+                              edorix::platform::office::createLibreOfficeAutomation(
+                                  edorix::platform::office::OfficeSettings::forPrograms()),
+                              std::make_unique<edorix::platform::CupsPrinters>());
   form.showCentred();
   return QApplication::exec();
 }

@@ -28,6 +28,12 @@ struct OfficeSettings {
   // go, for the next document to find it started; 0 ends it as soon as nobody holds it.
   std::chrono::milliseconds keepIdleFor{0};
 
+  // The settings of Edorix's own programs (the window, edorix-scan and the command line
+  // take theirs from here, so that a job played by one is the job of the others): the
+  // hidden office stays running for three minutes after a job, for a repeat job a few
+  // moments later.
+  static OfficeSettings forPrograms();
+
   // The folder the build was configured with.
   static std::string defaultProgramFolder();
   // <cacheRoot>/Tarnwellsoft/edorixoffice.
