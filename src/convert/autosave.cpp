@@ -14,22 +14,16 @@ namespace {
 
 using platform::FolderStatus;
 
-void trimSeparators(std::string& path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-}
-
 // Opens the folder `path` from its ancestor `levels` above, which is trusted and returned
 // in `ancestor`: no link is followed below it.
 platform::OpenedFolder openFromAncestor(const std::string& path, int levels, mode_t createMode,
                                         std::string& ancestor) {
-  std::string folder = path;
-  trimSeparators(folder);
+  const std::string folder = platform::withoutTrailingSeparators(path);
   ancestor = folder;
   for (int level = 0; level < levels; ++level) {
     const auto slash = ancestor.rfind('/');
-    ancestor =
-        slash == std::string::npos ? std::string() : ancestor.substr(0, slash == 0 ? 1 : slash);
-    trimSeparators(ancestor);
+    ancestor = platform::withoutTrailingSeparators(
+        slash == std::string::npos ? std::string() : ancestor.substr(0, slash == 0 ? 1 : slash));
   }
   return platform::openFolderBelow(ancestor, folder.substr(ancestor.size()), createMode);
 }

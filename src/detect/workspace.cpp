@@ -20,12 +20,6 @@ using platform::UniqueFd;
 
 namespace {
 
-// `path` without trailing separators ("/" stays).
-std::string trimmed(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
 // `path` relative to the folder `base`; nothing when it does not lie below it.
 std::optional<std::string> relativeTo(const std::string& path, const std::string& base) {
   const std::string prefix = base.empty() || base.back() == '/' ? base : base + "/";
@@ -42,9 +36,9 @@ TempWorkspace::TempWorkspace(std::string root, const std::string& base)
       m_unpackFolder(platform::joinPath(m_workFolder, kUnpackFolderName)),
       m_metadataFolder(platform::joinPath(m_unpackFolder, kMetadataFolderName)),
       m_metadataFile(platform::joinPath(m_metadataFolder, kMetadataFileName)) {
-  const std::string folder = trimmed(m_workFolder);
-  const std::string parent = trimmed(platform::GetFolderPart(folder));
-  m_base = trimmed(base.empty() ? platform::cacheRoot() : base);
+  const std::string folder = platform::withoutTrailingSeparators(m_workFolder);
+  const std::string parent = platform::withoutTrailingSeparators(platform::GetFolderPart(folder));
+  m_base = platform::withoutTrailingSeparators(base.empty() ? platform::cacheRoot() : base);
   const std::optional<std::string> relative = relativeTo(folder, m_base);
   if (!relative) m_base = parent;  // a root outside the base is reached from its own folder
   m_below = relative ? *relative : relativeTo(folder, parent).value_or(std::string());
@@ -61,7 +55,8 @@ UniqueFd TempWorkspace::openRoot() const {
     platform::OpenedFolder root = platform::openFolderBelow(m_base, m_below, 0700);
     if (root.status == platform::FolderStatus::Ok) return std::move(root.fd);
     if (root.status != platform::FolderStatus::IsLink) return UniqueFd();
-    const std::string parent = trimmed(platform::GetFolderPart(root.component));
+    const std::string parent =
+        platform::withoutTrailingSeparators(platform::GetFolderPart(root.component));
     const platform::OpenedFolder holder = platform::openFolderBelow(m_base, parent);
     if (!holder.fd ||
         ::unlinkat(holder.fd.get(), platform::GetFileNamePart(root.component).c_str(), 0) != 0)

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace edorix::platform {
 
 namespace {
@@ -236,8 +238,7 @@ void RemoveDir(const std::string& folder) {
 }
 
 bool KillPath(const std::string& given) {
-  std::string path = given;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string path = withoutTrailingSeparators(given);
   if (path.empty()) return false;
   if (::unlink(path.c_str()) == 0) return true;
   if (errno != EISDIR && errno != EPERM && errno != EACCES) return false;
@@ -263,8 +264,7 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to) {
   }
   if (!out) return fileFailure("cannot write in " + folder, errno);
   FileResult result;
-  if (!copyData(in.get(), out.get(), st.st_size) || ::ftruncate(out.get(), st.st_size) != 0 ||
-      ::fdatasync(out.get()) != 0) {
+  if (!copyOpenFile(in.get(), st.st_size, out.get()) || ::fdatasync(out.get()) != 0) {
     result = fileFailure("cannot write " + to, errno);
   } else if (temporary.empty()) {
     // The unnamed file gets a moment's name and then takes the target's: a link cannot

@@ -20,6 +20,9 @@ std::string paginorFolder();
 // it cannot be read.
 std::string programFolder();
 
+// `path` without its trailing separators; the root "/" stays as it is.
+std::string withoutTrailingSeparators(std::string path);
+
 // Joins a folder and a name with the native separator, without doubling it when
 // the folder already ends in one (the root "/").
 std::string joinPath(const std::string& folder, const std::string& name);

@@ -47,10 +47,13 @@ ConversionJob::ConversionJob(std::function<printopts::JobOptions()> readOptions,
 
 ConversionJob::~ConversionJob() = default;
 
+QWidget* ConversionJob::messageOwner() const {
+  return m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
+}
+
 void ConversionJob::message(const char* chinese, const char* english) {
-  QWidget* owner = m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
-  m_services.desktop.message(
-      owner, m_services.language.pick(QString::fromUtf8(chinese), QString::fromUtf8(english)));
+  m_services.desktop.message(messageOwner(), m_services.language.pick(QString::fromUtf8(chinese),
+                                                                      QString::fromUtf8(english)));
 }
 
 void ConversionJob::Command2_Click() {
@@ -140,8 +143,7 @@ bool ConversionJob::prepare(const printopts::JobOptions& options) {
 bool ConversionJob::refuseMerge(const AutosaveClaim& claim) {
   const QString path = fileNameText(claim.check.path);
   const auto say = [&](const QString& chinese, const QString& english) {
-    QWidget* owner = m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
-    m_services.desktop.warning(owner, m_services.language.pick(chinese, english));
+    m_services.desktop.warning(messageOwner(), m_services.language.pick(chinese, english));
     return false;
   };
   switch (claim.check.status) {
@@ -175,11 +177,10 @@ void ConversionJob::showEnd(const JobSummary& summary, bool converting) {
   } else {
     const QString text = QString::fromStdString(finalMessage(
         summary.documents, summary.failed, summary.mergeFailed, m_services.language.chinese()));
-    QWidget* owner = m_form3.isVisible() ? static_cast<QWidget*>(&m_form3) : m_mainWindow;
     if (summary.failed == 0 && !summary.mergeFailed)
-      m_services.desktop.message(owner, text);
+      m_services.desktop.message(messageOwner(), text);
     else
-      m_services.desktop.warning(owner, text);
+      m_services.desktop.warning(messageOwner(), text);
   }
   if (converting) m_form3.addCount(QString::fromStdString(totalLine(summary.counts)));
 }

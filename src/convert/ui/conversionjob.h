@@ -71,6 +71,8 @@ class ConversionJob : public QObject, private JobProgress {
   // False, after telling the user why, when a merge cannot have the autosave folder.
   bool refuseMerge(const AutosaveClaim& claim);
   void showEnd(const JobSummary& summary, bool converting);
+  // The window a message belongs to: Form3 while it is shown, else the main window.
+  QWidget* messageOwner() const;
   void message(const char* chinese, const char* english);
 
   // JobProgress: what the engine reports, shown in Form3.

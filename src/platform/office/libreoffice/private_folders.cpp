@@ -63,14 +63,12 @@ PrivateFolder::PrivateFolder(UniqueFd parent, std::string name, UniqueFd fd, std
       m_path(std::move(path)) {}
 
 std::optional<PrivateFolder> PrivateFolder::openRoot(const std::string& root, std::string* error) {
-  std::string normal = fs::path(root).lexically_normal().string();
-  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  const std::string normal = withoutTrailingSeparators(fs::path(root).lexically_normal().string());
   if (normal.empty() || normal[0] != '/' || normal == "/") {
     *error = "not a folder for office profiles: \"" + root + "\"";
     return std::nullopt;
   }
-  std::string base = fs::path(cacheRoot()).lexically_normal().string();
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string base = withoutTrailingSeparators(fs::path(cacheRoot()).lexically_normal().string());
   if (normal.rfind(base + "/", 0) != 0) base = fs::path(normal).parent_path().string();
   if (!createFolder(base)) {
     *error = failure("cannot create the folder", base, errno);
