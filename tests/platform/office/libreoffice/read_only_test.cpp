@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,8 +79,13 @@ class FakeOfficeProcess {
     fs::create_symlink("/bin/sh", dir / "soffice.bin");
     const std::string program = dir / "soffice.bin";
     const std::string env = "-env:UserInstallation=" + profileUrl;
-    const char* argv[] = {program.c_str(), "-c", "sleep 60; true", env.c_str(), nullptr};
-    // A group of its own, so that its sleep goes with it.
+    // It waits on a pipe nobody opens, in the shell itself: a forked child would carry
+    // the same command line and could outlive the kill by a moment.
+    const std::string pipe = dir / "never opened";
+    mkfifo(pipe.c_str(), 0600);
+    const char* argv[] = {program.c_str(), "-c", "read line < \"$1\"", env.c_str(), pipe.c_str(),
+                          nullptr};
+    // A group of its own, so that nothing of it is left behind.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
