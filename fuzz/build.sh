@@ -10,7 +10,7 @@ out="${1:-$here/out}"
 mkdir -p "$out"
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -I"$src")
-common=("$src/detect/unzip.cpp" "$src/platform/fs.cpp" "$src/platform/paths.cpp")
+common=("$src/detect/unzip.cpp" "$src/detect/unpack.cpp" "$src/platform/fs.cpp" "$src/platform/paths.cpp")
 xml=("$src/detect/xml_document.cpp" "$src/detect/xml_encoding.cpp" "$src/detect/metadata.cpp" "$src/detect/classify.cpp")
 for target in fuzz_unzip fuzz_unzip_members; do
   clang++ "${flags[@]}" "$here/$target.cpp" "${common[@]}" -o "$out/$target" -lminizip -lz
