@@ -1,5 +1,6 @@
 // The detection run as the window shows it: rows, progress, workspace, and
 // changes to the list that arrive while a pass runs.
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,26 +127,36 @@ TEST_F(DetectionRunTest, ExitDuringAPassEndsIt) {
 TEST_F(DetectionRunTest, ASecondProcessWaitsForTheWorkspace) {
   const std::string excel = package("book.xlsx", "Microsoft Excel", "14.0000");
   int ready[2];
+  int release[2];
   ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
   const pid_t holder = fork();
   if (holder == 0) {
+    close(release[1]);
     auto lock = detect::WorkspaceLock::tryAcquire(detect::TempWorkspace(workspace()));
     const char byte = lock ? 1 : 0;
     (void)!write(ready[1], &byte, 1);
-    usleep(600 * 1000);
+    // Held until the pass has been seen waiting (the other end closed), at most 10 s
+    // when it never waits.
+    pollfd released{release[0], POLLIN, 0};
+    (void)!poll(&released, 1, 10000);
     _exit(0);  // the kernel releases the lock with the process
   }
+  close(release[0]);
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   ASSERT_EQ(byte, 1);
   bool sawWaiting = false;
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (find<QProgressBar>("pbv1")->maximum() == 0) sawWaiting = true;
+    if (sawWaiting || find<QProgressBar>("pbv1")->maximum() != 0) return;
+    sawWaiting = true;
+    close(release[1]);
   });
   probe.start(20);
   add({excel});
   probe.stop();
+  if (!sawWaiting) close(release[1]);
   waitpid(holder, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
