@@ -17,11 +17,14 @@ namespace edorix::app::ui {
 // (edorix-scan, the benches); the program itself never reaches in.
 class Form1Access {
  public:
+  // A view of `form`, valid while the window lives.
   explicit Form1Access(const Form1& form) : m_form(form) {}
 
   // The never-shown container of the internal and print-option controls.
   QWidget* hiddenPanel() const { return m_form.m_hiddenPanel; }
+  // The document list's handlers: the additions, the drop, the list editing.
   doclist::ui::DocListHandlers& docList() const { return *m_form.m_docList; }
+  // The detection run's handlers.
   detect::ui::DetectionHandlers& detection() const { return *m_form.m_detection; }
   // The print options' controls, as the conversion job reads them.
   const printopts::ui::OptionPanelControls& options() const { return m_form.m_options; }
@@ -34,6 +37,7 @@ class Form1Access {
   // The conversion job's progress window, made with the main window and kept for the
   // whole run (a window of its own, not a child of the main window).
   convert::ui::Form3& form3() const { return *m_form.m_form3; }
+  // The conversion job `Command2` starts.
   convert::ui::ConversionJob& conversionJob() const { return *m_form.m_job; }
   // Requested when the window closes; every long operation (the detection run, the
   // conversion job) ends at its next pause once it is.
