@@ -34,11 +34,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/exe/userservices.h"
 #include "app/ui/form1.h"
 #include "detect/classify.h"
 #include "detect/detect_package.h"
-#include "platform/cups/printers.h"
-#include "platform/office/libreoffice/libreoffice.h"
 #include "platform/paths.h"
 #include "platform/ui/desktop.h"
 
@@ -125,10 +124,12 @@ class NoDialogs : public edorix::platform::ui::Desktop {
   void openUrl(QWidget*, const QUrl&) override {}
 };
 
-edorix::app::ui::Form1Settings windowSettings(const std::string& workspaceRoot) {
-  edorix::app::ui::Form1Settings settings;
-  settings.workspaceRoot = workspaceRoot;
-  return settings;
+// The program's services, but for the dialogs and the workspace.
+edorix::app::ui::Services windowServices(const std::string& workspaceRoot) {
+  edorix::app::ui::Services services = edorix::app::userServices();
+  services.desktop = std::make_unique<NoDialogs>();
+  services.workspaceRoot = workspaceRoot;
+  return services;
 }
 
 // The run as the main window does it: the documents in List2, then the click of
@@ -136,9 +137,7 @@ edorix::app::ui::Form1Settings windowSettings(const std::string& workspaceRoot) 
 class WindowPass {
  public:
   explicit WindowPass(const std::string& workspaceRoot)
-      : m_form(std::make_unique<NoDialogs>(), windowSettings(workspaceRoot),
-               edorix::platform::office::createLibreOfficeAutomation(),
-               std::make_unique<edorix::platform::CupsPrinters>()) {}
+      : m_services(windowServices(workspaceRoot)), m_form(m_services) {}
 
   std::size_t operator()(const std::vector<std::string>& documents) {
     QStringList entries;
@@ -151,6 +150,7 @@ class WindowPass {
   }
 
  private:
+  edorix::app::ui::Services m_services;  // before the window, which holds them
   edorix::app::ui::Form1 m_form;
 };
 

@@ -18,10 +18,11 @@
 #include <map>
 #include <thread>
 
+#include "app/exe/userservices.h"
 #include "app/ui/form1.h"
+#include "app/ui/form1access.h"
 #include "bench_support.h"
 #include "convert/pagecount.h"
-#include "platform/cups/printers.h"
 #include "platform/merge.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/office/libreoffice/profile.h"
@@ -70,27 +71,33 @@ class TimedMerge : public platform::MergeRunner {
   platform::TwpMergeRunner m_runner;
 };
 
+// The services live on the heap, before the window: a moved Window keeps them in place.
 struct Window {
+  std::unique_ptr<app::ui::Services> services;
   BenchDesktop* desktop;
-  std::shared_ptr<TimedMerge> merge;
+  TimedMerge* merge;
   std::unique_ptr<app::ui::Form1> form;
 };
 
+// The program's window and services, but for the answered dialogs, the office of
+// `office`, the timed merge and the folders below `root`.
 Window openWindow(const std::string& root, const platform::office::OfficeSettings& office) {
   Window window;
+  window.services = std::make_unique<app::ui::Services>(app::userServices());
+  app::ui::Services& services = *window.services;
   auto desktop = std::make_unique<BenchDesktop>();
   window.desktop = desktop.get();
+  services.desktop = std::move(desktop);
+  services.automation = platform::office::createLibreOfficeAutomation(office);
   platform::MergeOptions merge;
   merge.programFolder = EDORIX_TWP_DIR;
   merge.processEvents = [] { QCoreApplication::processEvents(); };
-  window.merge = std::make_shared<TimedMerge>(merge);
-  app::ui::Form1Settings settings;
-  settings.workspaceRoot = root + "/workspace";
-  settings.paginorFolder = root + "/paginor/";
-  settings.merge = window.merge;
-  window.form = std::make_unique<app::ui::Form1>(
-      std::move(desktop), settings, platform::office::createLibreOfficeAutomation(office),
-      std::make_unique<platform::CupsPrinters>());
+  auto timed = std::make_unique<TimedMerge>(merge);
+  window.merge = timed.get();
+  services.merge = std::move(timed);
+  services.workspaceRoot = root + "/workspace";
+  services.paginorFolder = root + "/paginor/";
+  window.form = std::make_unique<app::ui::Form1>(services);
   return window;
 }
 
@@ -100,7 +107,7 @@ double runJob(Window& window) {
   QListWidget* List2 = window.form->findChild<QListWidget*>("List2");
   List2->setCurrentRow(0);
   const auto start = Clock::now();
-  window.form->options().Command2->click();
+  app::ui::Form1Access(*window.form).options().Command2->click();
   if (window.desktop->lastMessage != QStringLiteral("恭喜，全部打印/转换完成")) return -1;
   return seconds(window.desktop->shownAt - start);
 }
@@ -161,7 +168,7 @@ int main(int argc, char** argv) {
       const auto counted = Clock::now();
       complete = complete && convert::GetPages(pdf) > 0;
       f.pages.push_back(seconds(Clock::now() - counted) * 1000);
-      window.form->options().output.hecheng->click();
+      app::ui::Form1Access(*window.form).options().output.hecheng->click();
       f.mergeJob.push_back(runJob(window));
       f.twp.push_back(window.merge->last);
       const auto start = Clock::now();

@@ -51,7 +51,7 @@ TEST_F(Form1Test, ClientAreaIsFixedAtTheDescribedSize) {
 TEST_F(Form1Test, NoInternalControlIsEverVisible) {
   form->show();
   click("addfile");  // an addition and a detection pass on the way
-  const auto internal = form->hiddenPanel()->findChildren<QWidget*>();
+  const auto internal = inside().hiddenPanel()->findChildren<QWidget*>();
   EXPECT_GE(internal.size(), 15);
   for (const QWidget* widget : internal)
     EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
@@ -59,7 +59,7 @@ TEST_F(Form1Test, NoInternalControlIsEverVisible) {
        {"Command12", "Command13", "List9", "Text6",  "Text1", "Command8", "Command9",
         "Command11", "Dir1",      "File1", "Frame6", "efile", "wfile",    "pfile",
         "Frame14",   "chi",       "eng",   "List3",  "List4", "Label1"})
-    EXPECT_TRUE(form->hiddenPanel()->isAncestorOf(find(name))) << name;
+    EXPECT_TRUE(inside().hiddenPanel()->isAncestorOf(find(name))) << name;
 }
 
 TEST_F(Form1Test, MenuEntriesOpenTheirEndpoints) {
@@ -120,7 +120,7 @@ TEST_F(Form1Test, AboutBoxAndForm2OpenCentredOnTheScreen) {
 // The detection run and the conversion job share one stop, which the window's
 // closing requests.
 TEST_F(Form1Test, ClosingTheWindowRequestsTheSharedStop) {
-  const std::stop_token stop = form->stopToken();
+  const std::stop_token stop = inside().stopToken();
   EXPECT_FALSE(stop.stop_requested());
   form->show();
   form->close();
@@ -158,19 +158,19 @@ TEST(Form1ShutDown, HandlersGoBeforeTheServicesTheyHold) {
     ++servicesEnded;
     if (docList || detection || about || form5) ++servicesEndedWithHandlersAlive;
   };
-  app::ui::Form1Settings settings;
-  settings.workspaceRoot = temp / "workspace";
-  settings.paginorFolder = temp / "paginor/";
-  auto form = std::make_unique<app::ui::Form1>(std::make_unique<WatchedDesktop>(atEnd), settings,
-                                               std::make_unique<WatchedOffice>(atEnd),
-                                               std::make_unique<FakePrinters>());
-  docList = &form->docList();
-  detection = &form->detection();
+  auto services = std::make_unique<app::ui::Services>(fakeServices(temp.path()));
+  services->desktop = std::make_unique<WatchedDesktop>(atEnd);
+  services->automation = std::make_unique<WatchedOffice>(atEnd);
+  auto form = std::make_unique<app::ui::Form1>(*services);
+  const app::ui::Form1Access inside(*form);
+  docList = &inside.docList();
+  detection = &inside.detection();
   form->findChild<QAction*>("aaa")->trigger();  // an open about box reads the language
   about = form->findChild<QWidget*>("frmAbout");
   ASSERT_TRUE(about);
-  form5 = &form->form5();  // the merged-file dialog holds the desktop
+  form5 = &inside.form5();  // the merged-file dialog holds the desktop
   form.reset();
+  services.reset();  // as the programs do: the services, made first, go last
   EXPECT_EQ(servicesEnded, 2);
   EXPECT_EQ(servicesEndedWithHandlersAlive, 0);
 }

@@ -60,7 +60,7 @@ TEST_F(LanguageTest, EveryCaptionRowFindsItsControl) {
   QWidget* about = form->findChild<QWidget*>("frmAbout");
   ASSERT_NE(about, nullptr);
   const std::pair<const char*, QWidget*> windows[] = {
-      {"Form1", form.get()}, {"frmAbout", about}, {"Form3", &form->form3()}};
+      {"Form1", form.get()}, {"frmAbout", about}, {"Form3", &inside().form3()}};
 
   std::set<std::string> missing;
   for (const auto& [window, root] : windows)

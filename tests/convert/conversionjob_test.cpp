@@ -94,7 +94,7 @@ TEST_F(JobTest, EachStartCheckEndsTheJobWithItsMessage) {
     const std::size_t callsBefore = office().calls().size();
     runJob();
     EXPECT_EQ(desktop().messages, QStringList{c.message});
-    EXPECT_EQ(form->form3().isVisible(), c.form3Shown);
+    EXPECT_EQ(inside().form3().isVisible(), c.form3Shown);
     EXPECT_EQ(form->isMinimized(), c.mainMinimised);
     EXPECT_EQ(office().calls().size(), callsBefore);  // no office was started
     EXPECT_EQ(progress().List4->count(), 0);
@@ -133,7 +133,7 @@ TEST_F(JobTest, ConvertsEverySelectedDocumentAndReportsEachTruthfully) {
   EXPECT_EQ(progress().PBar1->maximum(), 6);
   EXPECT_EQ(progress().PBar1->value(), 6);
   EXPECT_EQ(progress().List1->width(), platform::ui::px(7455));
-  EXPECT_TRUE(form->form3().isVisible());
+  EXPECT_TRUE(inside().form3().isVisible());
   // One Excel and one Word for the job, quit at its end, Excel first.
   EXPECT_EQ(office().callsStartingWith("create excel").size(), 1u);
   EXPECT_EQ(office().callsStartingWith("create Word").size(), 1u);
@@ -246,7 +246,7 @@ TEST_F(JobTest, MergeModeGathersThePdfsAndCopiesTheMergedFileToTheChosenName) {
   office().addDocument(doc("b.pptx"), 2);
   addDocuments({"a.docx", "b.pptx"});
   options().output.hecheng->click();
-  const printopts::ui::Form5Controls& form5 = form->form5().controls();
+  const printopts::ui::Form5Controls& form5 = inside().form5().controls();
   form5.Text2->setText(QString::fromStdString(m_temp / "out/"));
   form5.Text1->setText(QStringLiteral("merged"));
   fs::create_directories(m_temp / "out");
@@ -302,7 +302,7 @@ TEST_F(JobTest, ResultViewingOpensTheFolderOfTheModeForItsOwnWindow) {
   options().output.onemulu->click();
   fromMain->click();
   options().output.hecheng->click();
-  form->form5().controls().Text2->setText(QStringLiteral("/merged/"));
+  inside().form5().controls().Text2->setText(QStringLiteral("/merged/"));
   fromProgress->click();
 
   EXPECT_EQ(desktop().opened,
@@ -311,7 +311,7 @@ TEST_F(JobTest, ResultViewingOpensTheFolderOfTheModeForItsOwnWindow) {
                                QUrl::fromLocalFile(QString::fromStdString(m_temp / "chosen")),
                                QUrl::fromLocalFile(QStringLiteral("/merged/"))}));
   EXPECT_EQ(desktop().openedOwners,
-            (std::vector<QWidget*>{form.get(), &form->form3(), form.get(), &form->form3()}));
+            (std::vector<QWidget*>{form.get(), &inside().form3(), form.get(), &inside().form3()}));
   // Printing: both buttons are disabled.
   options().printers.plot->click();
   EXPECT_FALSE(fromMain->isEnabled());
@@ -371,7 +371,7 @@ TEST_F(JobTest, ClicksDuringAJobDoNotDerailIt) {
 }
 
 TEST_F(JobTest, TheProgressWindowIsFixedAndGoesBackToTheMainWindow) {
-  convert::ui::Form3& form3 = form->form3();
+  convert::ui::Form3& form3 = inside().form3();
   EXPECT_EQ(form3.windowTitle(), QStringLiteral("Paginor"));
   EXPECT_EQ(form3.size(), QSize(platform::ui::px(9405), platform::ui::px(6135)));
   EXPECT_EQ(form3.minimumSize(), form3.maximumSize());

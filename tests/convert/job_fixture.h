@@ -21,8 +21,8 @@ class JobTest : public FormTest {
   JobTest() { std::filesystem::create_directories(m_temp / "docs"); }
 
   std::string doc(const std::string& name) const { return m_temp / ("docs/" + name); }
-  Form3View progress() const { return Form3View(form->form3()); }
-  const printopts::ui::OptionPanelControls& options() const { return form->options(); }
+  Form3View progress() const { return Form3View(inside().form3()); }
+  const printopts::ui::OptionPanelControls& options() const { return inside().options(); }
 
   // Puts `names` into the document list, selected (several at once: the job walks
   // every selected entry, whatever their number).

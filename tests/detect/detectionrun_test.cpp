@@ -97,7 +97,7 @@ TEST_F(DetectionRunTest, AnAdditionDuringAPassIsFollowedByOnePassOverTheFinalLis
   EXPECT_EQ(items(list("List2")), QStringList({QString::fromStdString(third)}));
   EXPECT_EQ(items(list("List8")), QStringList({"Microsoft Excel2016"}));
   EXPECT_EQ(find<QProgressBar>("pbv1")->maximum(), 1);
-  EXPECT_FALSE(form->detection().running());
+  EXPECT_FALSE(inside().detection().running());
   EXPECT_TRUE(workspaceHoldsOnlyTheEmptyUnpackFolder());
 }
 

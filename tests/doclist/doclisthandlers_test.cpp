@@ -64,7 +64,7 @@ TEST_F(DocListTest, ASecondChoiceOfTheSameFileGivesASecondEntry) {
 
 TEST_F(DocListTest, GeshifileDedupesWorksheetNamesEvenOnAnEmptyList) {
   list("List3")->addItems({"Sheet1", "Sheet2", "Sheet1", "sheet1"});
-  form->docList().geshifile();
+  inside().docList().geshifile();
   EXPECT_EQ(items(list("List3")), QStringList({"Sheet1", "Sheet2", "sheet1"}));
   EXPECT_EQ(detectionRuns, 1);
 }

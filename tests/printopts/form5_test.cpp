@@ -16,8 +16,8 @@ namespace {
 
 class Form5Test : public FormTest {
  protected:
-  const printopts::ui::Form5Controls& form5() const { return form->form5().controls(); }
-  QString chosen() const { return form->chosenPdfFolder().folder(); }
+  const printopts::ui::Form5Controls& form5() const { return inside().form5().controls(); }
+  QString chosen() const { return inside().chosenPdfFolder().folder(); }
   QString defaultFolder() const { return QString::fromStdString(paginorFolder()); }
 };
 
@@ -107,7 +107,7 @@ TEST_F(Form5Test, HechengOpensForm5WithAFreshNameEachClick) {
   form->move(0, 0);
   form->show();
   click("hecheng");
-  const printopts::ui::Form5& dialog = form->form5();
+  const printopts::ui::Form5& dialog = inside().form5();
   ASSERT_TRUE(dialog.isVisible());
   EXPECT_FALSE(dialog.isModal());
   const QPoint offset =
@@ -127,8 +127,8 @@ TEST_F(Form5Test, HechengOpensForm5WithAFreshNameEachClick) {
   EXPECT_EQ(form5().Text1->text(), "typed");
   EXPECT_EQ(form5().Text2->text(), "/srv/merged/");
   // Its close box hides it the same way.
-  form->form5().showCentred();
-  form->form5().close();
+  inside().form5().showCentred();
+  inside().form5().close();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(form5().Text1->text(), "typed");
 

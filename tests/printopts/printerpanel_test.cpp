@@ -25,7 +25,7 @@ class PrinterPanelTest : public FormTest {
 };
 
 TEST_F(PrinterPanelTest, PrintingWithAPhysicalPrinterAndBackToPdf) {
-  QSignalSpy results(&form->printerHandlers(),
+  QSignalSpy results(&inside().printerHandlers(),
                      &printopts::ui::PrinterHandlers::resultViewingEnabled);
   QPushButton* command10 = find<QPushButton>("Command10");
   for (int round = 0; round < 2; ++round) {
@@ -38,7 +38,7 @@ TEST_F(PrinterPanelTest, PrintingWithAPhysicalPrinterAndBackToPdf) {
     EXPECT_FALSE(option("onemulu")->isEnabled());
     EXPECT_FALSE(command10->isEnabled());
     // Selecting the merge option while printing opens no dialog.
-    EXPECT_FALSE(form->form5().isVisible());
+    EXPECT_FALSE(inside().form5().isVisible());
 
     click("cpdf");
     EXPECT_FALSE(printer1()->isEnabled());

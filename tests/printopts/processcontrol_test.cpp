@@ -14,10 +14,8 @@
 
 #include "app/ui/form1.h"
 #include "support/child_process.h"
-#include "support/fake_office.h"
-#include "support/fake_printers.h"
 #include "support/fake_processes.h"
-#include "support/scripted_desktop.h"
+#include "support/fake_services.h"
 #include "support/temp_dir.h"
 
 namespace edorix::printopts {
@@ -58,16 +56,6 @@ std::string sleepCopy(const test::TempDir& dir, const std::string& name) {
   return copy;
 }
 
-app::ui::Form1Settings settingsWith(const test::TempDir& dir,
-                                    std::shared_ptr<platform::Processes> processes) {
-  app::ui::Form1Settings settings;
-  settings.workspaceRoot = dir / "workspace";
-  settings.programFolder = dir / "program";
-  settings.paginorFolder = dir / "paginor/";
-  settings.processes = std::move(processes);
-  return settings;
-}
-
 TEST(Command6, EndsEveryProcessOfTheCompanionProgramAndNoOther) {
   struct Started {
     const char* name;   // the program file's name
@@ -94,16 +82,16 @@ TEST(Command6, EndsEveryProcessOfTheCompanionProgramAndNoOther) {
   };
   for (const Case& c : cases) {
     test::TempDir dir;
-    auto processes = std::make_shared<OwnChildren>();
-    app::ui::Form1 form(std::make_unique<test::ScriptedDesktop>(), settingsWith(dir, processes),
-                        std::make_unique<test::FakeOffice>(),
-                        std::make_unique<test::FakePrinters>());
+    app::ui::Services services = test::fakeServices(dir.path());
+    services.processes = std::make_unique<OwnChildren>();
+    auto& processes = test::fakeOf<OwnChildren>(services.processes);
+    app::ui::Form1 form(services);
     std::vector<std::unique_ptr<Child>> children;
     for (const Started& s : c.started) {
       const std::string program = sleepCopy(dir, s.name);
       children.push_back(std::make_unique<Child>(program, s.argv0 ? s.argv0 : program));
       ASSERT_GT(children.back()->pid(), 0) << c.what;
-      processes->add(children.back()->pid());
+      processes.add(children.back()->pid());
     }
     auto* command6 = form.findChild<QPushButton*>(QStringLiteral("Command6"));
     ASSERT_NE(command6, nullptr);

@@ -121,7 +121,7 @@ TEST_F(StartUpTest, EveryOptionControlHasItsStartState) {
   };
   for (const auto& row : rows) {
     // Searched in the panel only: Form5 has controls of the same names.
-    const QWidget* control = form->hiddenPanel()->findChild<QWidget*>(row.name);
+    const QWidget* control = inside().hiddenPanel()->findChild<QWidget*>(row.name);
     ASSERT_NE(control, nullptr) << row.name << " is missing from the never-shown panel";
     EXPECT_EQ(textOf(control), QString::fromUtf8(row.text)) << row.name;
     EXPECT_EQ(control->isEnabled(), row.enabled) << row.name;
@@ -160,13 +160,13 @@ TEST_F(StartUpTest, EveryOptionControlHasItsStartState) {
   ASSERT_NE(timer1, nullptr);
   EXPECT_FALSE(timer1->isActive());
   // Form5 is loaded, hidden, with the default folder; no PDF folder is chosen yet.
-  const printopts::ui::Form5& form5 = form->form5();
+  const printopts::ui::Form5& form5 = inside().form5();
   EXPECT_FALSE(form5.isVisible());
   EXPECT_EQ(form5.windowTitle(), "Paginor");
   EXPECT_EQ(form5.controls().Text2->text(), QString::fromStdString(paginorFolder()));
   EXPECT_EQ(form5.controls().Text3->text(), ".pdf");
   EXPECT_TRUE(form5.controls().Text3->isReadOnly());
-  EXPECT_TRUE(form->chosenPdfFolder().folder().isEmpty());
+  EXPECT_TRUE(inside().chosenPdfFolder().folder().isEmpty());
 }
 
 TEST_F(StartUpTest, PrinterListKeepsTheSystemOrderAndSelectsOnlyThePdfQueue) {

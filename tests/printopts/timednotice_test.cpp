@@ -13,9 +13,7 @@
 #include <algorithm>
 
 #include "app/ui/form1.h"
-#include "support/fake_office.h"
-#include "support/fake_printers.h"
-#include "support/scripted_desktop.h"
+#include "support/fake_services.h"
 #include "support/temp_dir.h"
 
 // Readable Qt texts in test failures.
@@ -89,20 +87,17 @@ class NoticeWatcher {
 class TimedNoticeTest : public ::testing::Test {
  protected:
   TimedNoticeTest() {
-    app::ui::Form1Settings settings;
-    settings.workspaceRoot = m_temp / "workspace";
-    settings.programFolder = m_temp / "program";
-    settings.paginorFolder = m_temp / "paginor/";
-    settings.noticeTick = kTick;
-    form = std::make_unique<app::ui::Form1>(std::make_unique<test::ScriptedDesktop>(), settings,
-                                            std::make_unique<test::FakeOffice>(),
-                                            std::make_unique<test::FakePrinters>());
+    // The real notice: what the user sees is the message box itself.
+    m_services.timedNotice = std::make_unique<platform::ui::QtTimedNotice>();
+    m_services.noticeTick = kTick;
+    form = std::make_unique<app::ui::Form1>(m_services);
     Command4 = form->findChild<QPushButton*>(QStringLiteral("Command4"));
     Timer1 = form->findChild<QTimer*>(QStringLiteral("Timer1"));
     Text1 = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
   }
 
   test::TempDir m_temp;
+  app::ui::Services m_services = test::fakeServices(m_temp.path());
   std::unique_ptr<app::ui::Form1> form;
   QPushButton* Command4 = nullptr;
   QTimer* Timer1 = nullptr;

@@ -40,7 +40,7 @@ class WorksheetPanelTest : public FormTest {
   }
   // A button of the panel; Form5 has buttons of the same names.
   QPushButton* panelButton(const char* name) const {
-    return form->hiddenPanel()->findChild<QPushButton*>(name);
+    return inside().hiddenPanel()->findChild<QPushButton*>(name);
   }
   QPushButton* command2() const { return panelButton("Command2"); }
 };

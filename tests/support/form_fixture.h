@@ -9,10 +9,8 @@
 #include <string>
 
 #include "app/ui/form1.h"
-#include "support/fake_merge.h"
-#include "support/fake_office.h"
-#include "support/fake_printers.h"
-#include "support/scripted_desktop.h"
+#include "app/ui/form1access.h"
+#include "support/fake_services.h"
 #include "support/temp_dir.h"
 
 // Readable Qt texts in test failures.
@@ -32,24 +30,13 @@ class FormTest : public ::testing::Test {
   // installed in the order given.
   void build(std::vector<std::string> printers) {
     form.reset();
-    auto desktop = std::make_unique<ScriptedDesktop>();
-    m_desktop = desktop.get();
-    auto office = std::make_unique<FakeOffice>();
-    m_office = office.get();
-    auto fakePrinters = std::make_unique<FakePrinters>(std::move(printers));
-    m_printers = fakePrinters.get();
-    app::ui::Form1Settings settings;
-    settings.workspaceRoot = m_temp / "workspace";
-    settings.programFolder = m_temp / "program";
-    settings.paginorFolder = paginorFolder();
-    m_merge = std::make_shared<FakeMerge>();
-    settings.merge = m_merge;
-    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings, std::move(office),
-                                            std::move(fakePrinters));
+    services = fakeServices(m_temp.path());
+    services.printers = std::make_unique<FakePrinters>(std::move(printers));
+    form = std::make_unique<app::ui::Form1>(services);
   }
 
   // The window's folder of merged PDFs, ending in "/".
-  std::string paginorFolder() const { return m_temp / "paginor/"; }
+  std::string paginorFolder() const { return services.paginorFolder; }
 
   // The control of that name and type; a missing one fails the test (the
   // exception ends it) instead of crashing the whole test program.
@@ -61,10 +48,12 @@ class FormTest : public ::testing::Test {
   }
   QListWidget* list(const char* name) const { return find<QListWidget>(name); }
   void click(const char* name) const { find<QAbstractButton>(name)->click(); }
-  ScriptedDesktop& desktop() const { return *m_desktop; }
-  FakeOffice& office() const { return *m_office; }
-  FakePrinters& printers() const { return *m_printers; }
-  FakeMerge& merge() const { return *m_merge; }
+  ScriptedDesktop& desktop() const { return fakeOf<ScriptedDesktop>(services.desktop); }
+  FakeOffice& office() const { return fakeOf<FakeOffice>(services.automation); }
+  FakePrinters& printers() const { return fakeOf<FakePrinters>(services.printers); }
+  FakeMerge& merge() const { return fakeOf<FakeMerge>(services.merge); }
+  // What only tests see of the window.
+  app::ui::Form1Access inside() const { return app::ui::Form1Access(*form); }
 
   // The captions of the menu bar's visible entries, left to right.
   QStringList visibleMenuTexts() const {
@@ -82,13 +71,8 @@ class FormTest : public ::testing::Test {
   }
 
   TempDir m_temp;
+  app::ui::Services services;  // before the window, which holds them
   std::unique_ptr<app::ui::Form1> form;
-
- private:
-  ScriptedDesktop* m_desktop = nullptr;
-  FakeOffice* m_office = nullptr;
-  FakePrinters* m_printers = nullptr;
-  std::shared_ptr<FakeMerge> m_merge;
 };
 
 }  // namespace edorix::test

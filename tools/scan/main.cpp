@@ -31,16 +31,15 @@
 
 #include "actions.h"
 #include "answers.h"
+#include "app/exe/userservices.h"
 #include "app/ui/form1.h"
+#include "app/ui/form1access.h"
 #include "controls.h"
 #include "convert/ui/conversionjob.h"
 #include "convert/ui/form3.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "dump.h"
 #include "output.h"
-#include "platform/cups/printers.h"
-#include "platform/office/libreoffice/libreoffice.h"
-#include "platform/office/settings.h"
 #include "platform/ui/filenames.h"
 #include "platform/ui/logcategories.h"
 
@@ -157,7 +156,7 @@ void addPaths(edorix::app::ui::Form1& form, edorix::scan::ScanDesktop& desktop,
               const Options& options) {
   switch (options.mode) {
     case Mode::Drop:
-      form.docList().List2_OLEDragDrop(options.paths);
+      edorix::app::ui::Form1Access(form).docList().List2_OLEDragDrop(options.paths);
       break;
     case Mode::Files:
       desktop.fileAnswers.push_front(options.paths);
@@ -182,22 +181,20 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   edorix::platform::ui::installLogCategories();  // silent unless QT_LOGGING_RULES enables edorix.*
+  // The program's own services, so that a played job is the program's job; only the
+  // dialogs and the notices are answered here. Before the window, which holds them.
+  edorix::app::ui::Services services = edorix::app::userServices();
   auto desktopOwner = std::make_unique<edorix::scan::ScanDesktop>(std::cout, options.answerYes);
   edorix::scan::ScanDesktop& desktop = *desktopOwner;
   desktop.fileAnswers = options.fileAnswers;
   desktop.folderAnswers = options.folderAnswers;
-  auto notice = std::make_shared<edorix::scan::ScanTimedNotice>(std::cout);
+  services.desktop = std::move(desktopOwner);
+  auto notice = std::make_unique<edorix::scan::ScanTimedNotice>(std::cout);
   edorix::scan::StrayDialogGuard guard(std::cout, *notice);
   app.installEventFilter(&guard);
-
-  edorix::app::ui::Form1Settings settings;
-  settings.workspaceRoot = options.workspace;
-  settings.timedNotice = notice;
-  // The program's own office settings: a played job is the program's job.
-  edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
-                              edorix::platform::office::createLibreOfficeAutomation(
-                                  edorix::platform::office::OfficeSettings::forPrograms()),
-                              std::make_unique<edorix::platform::CupsPrinters>());
+  services.timedNotice = std::move(notice);
+  if (!options.workspace.empty()) services.workspaceRoot = options.workspace;
+  edorix::app::ui::Form1 form(services);
 
   const auto start = std::chrono::steady_clock::now();
   if (!options.paths.isEmpty()) addPaths(form, desktop, options);
@@ -205,9 +202,10 @@ int main(int argc, char** argv) {
 
   edorix::scan::ActionPlayer player(&form, std::cerr);
   player.onStopAt([&form](int document) {
-    QObject::connect(&form.conversionJob(), &edorix::convert::ui::ConversionJob::documentReached,
-                     &form, [&form, document](int position) {
-                       if (position + 1 == document) form.form3().Command2_Click();
+    const edorix::app::ui::Form1Access inside(form);
+    QObject::connect(&inside.conversionJob(), &edorix::convert::ui::ConversionJob::documentReached,
+                     &form, [inside, document](int position) {
+                       if (position + 1 == document) inside.form3().Command2_Click();
                      });
   });
   for (const edorix::scan::Action& action : options.actions) {

@@ -3,12 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/exe/userservices.h"
 #include "app/ui/form1.h"
 #include "cli/command.h"
-#include "platform/cups/printers.h"
-#include "platform/office/libreoffice/libreoffice.h"
-#include "platform/office/settings.h"
-#include "platform/ui/desktop.h"
 #include "platform/ui/logcategories.h"
 
 int main(int argc, char** argv) {
@@ -19,10 +16,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));
 
-  edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
-                              edorix::platform::office::createLibreOfficeAutomation(
-                                  edorix::platform::office::OfficeSettings::forPrograms()),
-                              std::make_unique<edorix::platform::CupsPrinters>());
+  // Before the window: the services outlive every handler that holds them.
+  const edorix::app::ui::Services services = edorix::app::userServices();
+  edorix::app::ui::Form1 form(services);
   form.showCentred();
   return QApplication::exec();
 }

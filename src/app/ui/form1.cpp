@@ -24,13 +24,10 @@
 #include "detect/ui/form2.h"
 #include "doclist/ui/doclisthandlers.h"
 #include "doclist/ui/folderlists.h"
-#include "platform/merge.h"
 #include "platform/paths.h"
-#include "platform/processes.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/filenames.h"
-#include "platform/ui/timednotice.h"
 #include "platform/ui/twips.h"
 #include "printopts/ui/form5.h"
 #include "printopts/ui/joboptions.h"
@@ -58,26 +55,8 @@ LanguageControls buildLanguageControls(QWidget* panel) {
 
 }  // namespace
 
-Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings settings,
-             std::unique_ptr<platform::office::AutomationFactory> automation,
-             std::unique_ptr<platform::Printers> printers)
-    : m_desktop(std::move(desktop)),
-      m_automation(std::move(automation)),
-      m_printers(std::move(printers)),
-      m_settings(std::move(settings)) {
+Form1::Form1(const Services& services) : m_services(services) {
   setObjectName(QStringLiteral("Form1"));
-  if (m_settings.workspaceRoot.empty()) m_settings.workspaceRoot = platform::workspaceRoot();
-  if (m_settings.programFolder.empty()) m_settings.programFolder = platform::programFolder();
-  if (!m_settings.timedNotice)
-    m_settings.timedNotice = std::make_shared<platform::ui::QtTimedNotice>();
-  if (!m_settings.processes) m_settings.processes = std::make_shared<platform::ProcProcesses>();
-  if (m_settings.paginorFolder.empty()) m_settings.paginorFolder = platform::paginorFolder();
-  if (!m_settings.merge) {
-    platform::MergeOptions merge;
-    merge.programFolder = m_settings.programFolder;
-    merge.processEvents = [] { QCoreApplication::processEvents(); };
-    m_settings.merge = std::make_shared<platform::TwpMergeRunner>(std::move(merge));
-  }
   // Fixed single border: a close box, no minimise or maximise box, no resizing.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -103,62 +82,49 @@ Form1::Form1(std::unique_ptr<platform::ui::Desktop> desktop, Form1Settings setti
   buildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  m_docList = std::make_unique<doclist::ui::DocListHandlers>(m_h, m_documents, *m_desktop,
-                                                             *m_automation, *m_language);
+  platform::ui::Desktop& desktop = *m_services.desktop;
+  platform::office::AutomationFactory& automation = *m_services.automation;
+  m_docList = std::make_unique<doclist::ui::DocListHandlers>(m_h, m_documents, desktop, automation,
+                                                             *m_language);
   m_detection = std::make_unique<detect::ui::DetectionHandlers>(
       detect::ui::DetectionView{
           .List2 = m_h.List2, .List8 = m_h.List8, .pbv1 = m_h.pbv1, .hidden = m_detectionControls},
-      m_settings.workspaceRoot, m_stop.get_token());
+      m_services.workspaceRoot, m_stop.get_token());
   m_timedNotice = std::make_unique<printopts::ui::TimedNoticeHandler>(
       printopts::ui::TimedNoticeControls{m_options.Command4, m_options.Timer1, m_documents.Text1},
-      *m_settings.timedNotice, m_settings.noticeTick);
+      *m_services.timedNotice, m_services.noticeTick);
   m_processControl = std::make_unique<printopts::ui::ProcessControlHandler>(m_options.Command6,
-                                                                            *m_settings.processes);
+                                                                            *m_services.processes);
 
   // The print options: the chosen PDF folder, the merged-file dialog (loaded now
   // and kept for the whole run) and the handlers of the panel.
-  m_pdfFolder = std::make_unique<printopts::ui::ChosenPdfFolder>(*m_desktop);
-  m_form5 = new printopts::ui::Form5(this, platform::ui::fileNameText(m_settings.paginorFolder),
-                                     *m_pdfFolder, *m_desktop);
+  m_pdfFolder = std::make_unique<printopts::ui::ChosenPdfFolder>(desktop);
+  m_form5 = std::make_unique<printopts::ui::Form5>(
+      this, platform::ui::fileNameText(m_services.paginorFolder), *m_pdfFolder, desktop);
   m_worksheets = std::make_unique<printopts::ui::WorksheetHandlers>(
-      m_options.worksheets, m_h.List2, m_options.Command2, *m_desktop, *m_automation, *m_language);
+      m_options.worksheets, m_h.List2, m_options.Command2, desktop, automation, *m_language);
   m_printerHandlers = std::make_unique<printopts::ui::PrinterHandlers>(
       m_options.printers, m_options.output, m_options.Command10, *m_language,
-      m_settings.pdfPrinter);
+      m_services.pdfPrinter);
   m_outputModes = std::make_unique<printopts::ui::OutputModeHandlers>(
-      m_options.output, m_options.printers.cpdf, *m_form5, *m_pdfFolder, *m_desktop, *m_language,
-      [this] { convert::clearAutosaveFolderIfFree(m_settings.paginorFolder); });
+      m_options.output, m_options.printers.cpdf, *m_form5, *m_pdfFolder, desktop, *m_language,
+      [this] { convert::clearAutosaveFolderIfFree(m_services.paginorFolder); });
   m_form3 = std::make_unique<convert::ui::Form3>(this);
   m_job = std::make_unique<convert::ui::ConversionJob>(
       [this] { return printopts::ui::readJobOptions(m_options, *m_pdfFolder, *m_form5); },
       m_h.List2, this, *m_form3,
-      convert::ui::JobServices{.desktop = *m_desktop,
-                               .automation = *m_automation,
-                               .printers = *m_printers,
-                               .merge = *m_settings.merge,
+      convert::ui::JobServices{.desktop = desktop,
+                               .automation = automation,
+                               .printers = *m_services.printers,
+                               .merge = *m_services.merge,
                                .language = *m_language,
-                               .paginorFolder = m_settings.paginorFolder,
+                               .paginorFolder = m_services.paginorFolder,
                                .programEnds = m_stop.get_token()});
   wirePanels();
   startUp();
 }
 
-Form1::~Form1() {
-  // The secondary windows read the language; the handlers hold the desktop, the
-  // automation factory and the language. All go before those do.
-  m_job.reset();
-  m_form3.reset();
-  m_outputModes.reset();
-  m_printerHandlers.reset();
-  m_worksheets.reset();
-  delete m_form5;
-  delete m_form2;
-  delete m_about;
-  m_processControl.reset();
-  m_timedNotice.reset();
-  m_detection.reset();
-  m_docList.reset();
-}
+Form1::~Form1() = default;
 
 void Form1::wirePanels() {
   // The end of every addition: the worksheet names of the print panel are
@@ -248,7 +214,7 @@ void Form1::startUp() {
     control->hide();
   o.printers.List5->show();
   // The printer list, with the PDF printer selected when it is installed.
-  m_printerHandlers->buildPrinterList(*m_printers);
+  m_printerHandlers->buildPrinterList(*m_services.printers);
   // The auxiliary list back; Check3 stays unchecked, so nothing is listed.
   o.List1->show();
   o.worksheets.Check3->setChecked(false);
@@ -279,26 +245,26 @@ void Form1::eng_Click() {
 }
 
 void Form1::visit_Click() {
-  m_desktop->openUrl(this, QUrl(QString::fromUtf8(m_settings.endpoints.webPage)));
+  m_services.desktop->openUrl(this, QUrl(QString::fromUtf8(m_services.endpoints.webPage)));
 }
 
 void Form1::order_Click() {
-  m_desktop->openUrl(this, QUrl(QString::fromUtf8(m_settings.endpoints.shopPage)));
+  m_services.desktop->openUrl(this, QUrl(QString::fromUtf8(m_services.endpoints.shopPage)));
 }
 
 void Form1::lianxi_Click() {
-  m_desktop->openUrl(this, QUrl(QString::fromUtf8(m_settings.endpoints.messenger)));
+  m_services.desktop->openUrl(this, QUrl(QString::fromUtf8(m_services.endpoints.messenger)));
 }
 
 void Form1::help_Click() {
-  m_desktop->openUrl(this, QUrl::fromLocalFile(QString::fromStdString(
-                               platform::joinPath(m_settings.programFolder, kHelpFileName))));
+  m_services.desktop->openUrl(this, QUrl::fromLocalFile(QString::fromStdString(platform::joinPath(
+                                        m_services.programFolder, kHelpFileName))));
 }
 
 void Form1::config_Click() {
   if (!m_form2)
-    m_form2 = new detect::ui::Form2(
-        this, detect::TempWorkspace(m_settings.workspaceRoot).metadataFile(), *m_language);
+    m_form2 = std::make_unique<detect::ui::Form2>(
+        this, detect::TempWorkspace(m_services.workspaceRoot).metadataFile(), *m_language);
   m_form2->show();
   m_form2->raise();
 }

@@ -4,6 +4,7 @@
 // PDFs are read back with poppler's pdfinfo and pdftotext.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,7 @@
 #include "convert/ui/conversionjob.h"
 #include "convert/ui/form3.h"
 #include "platform/cups/printers.h"
+#include "platform/merge.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "printopts/ui/form5.h"
 #include "support/child_process.h"
@@ -142,36 +144,42 @@ class RealJobTest : public ::testing::Test {
     ASSERT_TRUE(fs::is_regular_file(fs::path(EDORIX_TWP_FOLDER) / "twp")) << EDORIX_TWP_FOLDER;
   }
   void TearDown() override {
-    form.reset();
+    endWindow();
     EXPECT_TRUE(processesMentioning(s_profiles->path()).empty()) << "an office outlived the test";
   }
 
   // A fresh main window whose documents, PDFs and merged files go below `root`
   // (a new folder below the test's own).
   void build(const std::string& root, std::chrono::milliseconds keepIdleFor = {}) {
-    form.reset();
+    endWindow();
     m_root = m_temp / root;
     fs::create_directories(docs());
-    auto desktop = std::make_unique<ScriptedDesktop>();
-    m_desktop = desktop.get();
     platform::office::OfficeSettings office;
     office.profileRoot = s_profiles->path();
     office.keepIdleFor = keepIdleFor;
-    app::ui::Form1Settings settings;
-    settings.workspaceRoot = m_root + "/workspace";
-    settings.paginorFolder = paginorFolder();
-    settings.programFolder = EDORIX_TWP_FOLDER;  // the merge finds twp there
-    form = std::make_unique<app::ui::Form1>(std::move(desktop), settings,
-                                            platform::office::createLibreOfficeAutomation(office),
-                                            std::make_unique<platform::CupsPrinters>());
+    services = fakeServices(m_root);
+    services.automation = platform::office::createLibreOfficeAutomation(office);
+    services.printers = std::make_unique<platform::CupsPrinters>();
+    services.programFolder = EDORIX_TWP_FOLDER;  // the merge finds twp there
+    platform::MergeOptions merge;
+    merge.programFolder = services.programFolder;
+    merge.processEvents = [] { QCoreApplication::processEvents(); };
+    services.merge = std::make_unique<platform::TwpMergeRunner>(std::move(merge));
+    form = std::make_unique<app::ui::Form1>(services);
+  }
+  // Ends the window, then its services (and with them the office), as the program ends.
+  void endWindow() {
+    form.reset();
+    services = {};
   }
 
   std::string docs() const { return m_root + "/docs"; }
   std::string doc(const std::string& name) const { return docs() + "/" + name; }
   std::string paginorFolder() const { return m_root + "/paginor/"; }
-  ScriptedDesktop& desktop() const { return *m_desktop; }
-  Form3View progress() const { return Form3View(form->form3()); }
-  const printopts::ui::OptionPanelControls& options() const { return form->options(); }
+  ScriptedDesktop& desktop() const { return fakeOf<ScriptedDesktop>(services.desktop); }
+  app::ui::Form1Access inside() const { return app::ui::Form1Access(*form); }
+  Form3View progress() const { return Form3View(inside().form3()); }
+  const printopts::ui::OptionPanelControls& options() const { return inside().options(); }
 
   // Copies the fixture `relative` into the documents folder as `name`.
   void copyFixture(const std::string& relative, const std::string& name) const {
@@ -207,10 +215,8 @@ class RealJobTest : public ::testing::Test {
 
   TempDir m_temp;
   std::string m_root;
+  app::ui::Services services;  // before the window, which holds them
   std::unique_ptr<app::ui::Form1> form;
-
- private:
-  ScriptedDesktop* m_desktop = nullptr;
 };
 
 enum class Mode { BesideSource, ChosenFolder, Merge };
@@ -298,7 +304,7 @@ TEST_F(RealJobTest, EachOutputModeConvertsOneDocumentOfEachKind) {
         if (std::regex_match(name, std::regex("Merlox--[0-9]{14}\\.pdf"))) merged.push_back(name);
       ASSERT_EQ(merged.size(), 1u) << "merged files in " << paginorFolder();
       EXPECT_EQ(pdfinfoPages(paginorFolder() + merged[0]), total);
-      const printopts::ui::Form5Controls& form5 = form->form5().controls();
+      const printopts::ui::Form5Controls& form5 = inside().form5().controls();
       const std::string copy =
           (form5.Text2->text() + form5.Text1->text() + form5.Text3->text()).toStdString();
       EXPECT_NE(copy, paginorFolder() + merged[0]);
@@ -383,7 +389,7 @@ TEST_F(RealJobTest, NoOfficeStaysAfterAJobStoppedOrEndedWithTheWindow) {
     copyFixture("docling/unit_test_headers.docx", "second.docx");
     addDocuments({"first.docx", "second.docx"});
     bool officeDuringJob = false;
-    QObject::connect(&form->conversionJob(), &convert::ui::ConversionJob::documentReached,
+    QObject::connect(&inside().conversionJob(), &convert::ui::ConversionJob::documentReached,
                      form.get(), [&](int position) {
                        if (position != 1) return;
                        officeDuringJob = !processesMentioning(s_profiles->path()).empty();
@@ -482,7 +488,7 @@ TEST_F(RealJobTest, AFolderThatCannotBeWrittenFailsThePdfAndAFullDiskKeepsTheOld
   copyFixture("docling/unit_test_headers.docx", "text.docx");
   copyFixture("poi/56278.xlsx", "book.xlsx");
   options().output.hecheng->click();
-  const printopts::ui::Form5Controls& form5 = form->form5().controls();
+  const printopts::ui::Form5Controls& form5 = inside().form5().controls();
   form5.Text2->setText(QString::fromStdString(m_root + "/tiny/"));
   form5.Text1->setText(QStringLiteral("merged"));
   addDocuments({"text.docx", "book.xlsx"});
@@ -538,7 +544,7 @@ TEST_F(RealJobTest, ARepeatJobConvertsOnTheOfficeKeptWarm) {
   EXPECT_GT(pdfinfoPages(doc("second.pdf")), 0);
   EXPECT_EQ(processesMentioning(s_profiles->path()), kept);  // the same office served it
   EXPECT_EQ(desktop().messages.back(), kDone);
-  form.reset();
+  endWindow();
   EXPECT_EQ(officesAfter(std::chrono::seconds(20)), std::vector<pid_t>{});
 }
 

@@ -35,11 +35,9 @@ class PrintersCupsTest : public ::testing::Test {
 
 TEST_F(PrintersCupsTest, TheCupsPdfQueueIsListedAndPreselected) {
   TempDir temp;
-  app::ui::Form1Settings settings;
-  settings.workspaceRoot = temp / "workspace";
-  settings.paginorFolder = temp / "paginor/";
-  app::ui::Form1 form(std::make_unique<ScriptedDesktop>(), settings, std::make_unique<FakeOffice>(),
-                      std::make_unique<platform::CupsPrinters>());
+  app::ui::Services services = fakeServices(temp.path());
+  services.printers = std::make_unique<platform::CupsPrinters>();
+  app::ui::Form1 form(services);
   const auto* list5 = form.findChild<QListWidget*>("List5");
   auto* printer1 = form.findChild<QComboBox*>("printer1");
   ASSERT_EQ(list5->count(), 1);
@@ -50,7 +48,7 @@ TEST_F(PrintersCupsTest, TheCupsPdfQueueIsListedAndPreselected) {
 
   form.findChild<QRadioButton*>("plot")->click();
   EXPECT_EQ(form.findChild<QRadioButton*>("hecheng")->text(), "合成为一个PDF");
-  EXPECT_EQ(form.printers().installed(), std::vector<std::string>({"PDF"}));
+  EXPECT_EQ(services.printers->installed(), std::vector<std::string>({"PDF"}));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QPushButton>
 
 #include "platform/office/libreoffice/libreoffice.h"
-#include "support/fake_printers.h"
 #include "support/form_fixture.h"
 #include "support/office_processes.h"
 
@@ -18,21 +17,18 @@ class WorksheetsOfficeTest : public ::testing::Test {
   WorksheetsOfficeTest() {
     platform::office::OfficeSettings office;
     office.profileRoot = m_profiles.path();
-    app::ui::Form1Settings settings;
-    settings.workspaceRoot = m_temp / "workspace";
-    settings.paginorFolder = m_temp / "paginor/";
-    form = std::make_unique<app::ui::Form1>(std::make_unique<ScriptedDesktop>(), settings,
-                                            platform::office::createLibreOfficeAutomation(office),
-                                            std::make_unique<FakePrinters>());
+    m_services.automation = platform::office::createLibreOfficeAutomation(office);
+    form = std::make_unique<app::ui::Form1>(m_services);
   }
   ~WorksheetsOfficeTest() override {
     form.reset();
+    m_services.automation.reset();
     EXPECT_TRUE(processesMentioning(m_profiles.path()).empty()) << "an office outlived the test";
   }
 
   QListWidget* list(const char* name) const { return form->findChild<QListWidget*>(name); }
   void click(const char* name) const {
-    form->hiddenPanel()->findChild<QPushButton*>(name)->click();
+    app::ui::Form1Access(*form).hiddenPanel()->findChild<QPushButton*>(name)->click();
   }
   static QStringList items(const QListWidget* list) {
     QStringList all;
@@ -42,6 +38,7 @@ class WorksheetsOfficeTest : public ::testing::Test {
 
   TempDir m_temp;
   TempDir m_profiles;
+  app::ui::Services m_services = fakeServices(m_temp.path());
   std::unique_ptr<app::ui::Form1> form;
 };
 
