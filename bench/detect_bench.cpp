@@ -137,7 +137,8 @@ class WindowPass {
  public:
   explicit WindowPass(const std::string& workspaceRoot)
       : m_form(std::make_unique<NoDialogs>(), windowSettings(workspaceRoot),
-               edorix::platform::office::createLibreOfficeAutomation(),
+               edorix::platform::office::createLibreOfficeAutomation(
+                   {}, std::make_shared<edorix::platform::CupsPrinters>()),
                std::make_unique<edorix::platform::CupsPrinters>()) {}
 
   std::size_t operator()(const std::vector<std::string>& documents) {

@@ -88,9 +88,11 @@ Window openWindow(const std::string& root, const platform::office::OfficeSetting
   settings.workspaceRoot = root + "/workspace";
   settings.paginorFolder = root + "/paginor/";
   settings.merge = window.merge;
-  window.form = std::make_unique<app::ui::Form1>(
-      std::move(desktop), settings, platform::office::createLibreOfficeAutomation(office),
-      std::make_unique<platform::CupsPrinters>());
+  window.form =
+      std::make_unique<app::ui::Form1>(std::move(desktop), settings,
+                                       platform::office::createLibreOfficeAutomation(
+                                           office, std::make_shared<platform::CupsPrinters>()),
+                                       std::make_unique<platform::CupsPrinters>());
   return window;
 }
 

@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
   // The program's own office settings: a played job is the program's job.
   edorix::app::ui::Form1 form(std::move(desktopOwner), settings,
                               edorix::platform::office::createLibreOfficeAutomation(
-                                  edorix::platform::office::OfficeSettings::forPrograms()),
+                                  edorix::platform::office::OfficeSettings::forPrograms(),
+                                  std::make_shared<edorix::platform::CupsPrinters>()),
                               std::make_unique<edorix::platform::CupsPrinters>());
 
   const auto start = std::chrono::steady_clock::now();

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
 
   edorix::app::ui::Form1 form(std::make_unique<edorix::platform::ui::QtDesktop>(), {},
                               edorix::platform::office::createLibreOfficeAutomation(
-                                  edorix::platform::office::OfficeSettings::forPrograms()),
+                                  edorix::platform::office::OfficeSettings::forPrograms(),
+                                  std::make_shared<edorix::platform::CupsPrinters>()),
                               std::make_unique<edorix::platform::CupsPrinters>());
   form.showCentred();
   return QApplication::exec();

@@ -162,7 +162,8 @@ class RealJobTest : public ::testing::Test {
     settings.paginorFolder = paginorFolder();
     settings.programFolder = EDORIX_TWP_FOLDER;  // the merge finds twp there
     form = std::make_unique<app::ui::Form1>(std::move(desktop), settings,
-                                            platform::office::createLibreOfficeAutomation(office),
+                                            platform::office::createLibreOfficeAutomation(
+                                                office, std::make_shared<platform::CupsPrinters>()),
                                             std::make_unique<platform::CupsPrinters>());
   }
 

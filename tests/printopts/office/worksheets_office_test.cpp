@@ -21,9 +21,10 @@ class WorksheetsOfficeTest : public ::testing::Test {
     app::ui::Form1Settings settings;
     settings.workspaceRoot = m_temp / "workspace";
     settings.paginorFolder = m_temp / "paginor/";
-    form = std::make_unique<app::ui::Form1>(std::make_unique<ScriptedDesktop>(), settings,
-                                            platform::office::createLibreOfficeAutomation(office),
-                                            std::make_unique<FakePrinters>());
+    form = std::make_unique<app::ui::Form1>(
+        std::make_unique<ScriptedDesktop>(), settings,
+        platform::office::createLibreOfficeAutomation(office, std::make_shared<FakePrinters>()),
+        std::make_unique<FakePrinters>());
   }
   ~WorksheetsOfficeTest() override {
     form.reset();
