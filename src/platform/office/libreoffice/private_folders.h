@@ -13,12 +13,10 @@ namespace edorix::platform::office {
 // One of the layer's own folders, held open. Movable, not copyable.
 class PrivateFolder {
  public:
-  // Opens the folder `root`, creating missing levels private to the user. The levels up
-  // to the user's cache folder (when `root` lies in it; else up to the folder holding
-  // `root`) are taken as they are, since the user may keep them anywhere; every level
-  // below is opened without following a link, and a link or anything else that stands
-  // where one of them belongs is removed as itself and a folder made in its place.
-  // nullopt and *error when it cannot be opened or made.
+  // Opens the folder `root` (an absolute path) as platform::openOwnFolder() does below
+  // the user's cache folder: a link or anything else standing where one of the levels
+  // below it belongs is removed as itself and a folder made in its place. nullopt and
+  // *error when it cannot be opened or made.
   static std::optional<PrivateFolder> openRoot(const std::string& root, std::string* error);
 
   // The folder `name` (one level) inside this one, opened or made as openRoot does;
