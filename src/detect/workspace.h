@@ -23,9 +23,9 @@ class TempWorkspace {
 
   // Opens the root folder as platform::openOwnFolder() does from the base: the base is
   // made when missing and so are the folders from it to the root (private to the
-  // user); a link or anything else at any of those is removed as itself (a link's
-  // target is never touched) and a real folder made in its place. An invalid
-  // descriptor when the root cannot be had this way (or the root is "").
+  // user); a link at any of those is removed as itself (its target is never touched)
+  // and a real folder made in its place. An invalid descriptor when the root cannot be
+  // had this way: a file stands in the way (it stays), or the root is "".
   platform::UniqueFd openRoot() const;
 
   // The names of the package copy and the unpack folder in the root, of the

@@ -253,6 +253,17 @@ UniqueFd openOwnLevel(int parentFd, const std::string& name, const std::string& 
         break;
       }
     } else if (lastError == ELOOP || lastError == ENOTDIR) {
+      // A link goes as itself; a file or other entry may be someone's data and stays.
+      struct stat info {};
+      if (::fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        lastError = errno;
+        if (lastError == ENOENT) continue;  // gone meanwhile: made next round
+        break;
+      }
+      if (!S_ISLNK(info.st_mode)) {
+        lastError = ENOTDIR;
+        break;
+      }
       if (!removeEntry(parentFd, name)) break;
     } else {
       break;

@@ -94,9 +94,10 @@ struct OwnFolder {
 // The levels up to `base` (the user's cache folder when empty), or up to the folder that
 // holds `path` when `path` does not lie below `base`, are taken as they are, since the
 // user may keep them anywhere, and made when missing. Every level below is opened without
-// following a link: a link, file or anything else standing where one of them belongs is
-// removed as itself (what a link points to is never touched) and a folder made in its
-// place. Fails with the error for "" and "/", and when a level cannot be opened or made.
+// following a link: a link standing where one of them belongs is removed as itself (what
+// it points to is never touched) and a folder made in its place. Fails with the error for
+// "" and "/", when a file or other entry stands where a level belongs (it stays), and
+// when a level cannot be opened or made.
 OwnFolder openOwnFolder(const std::string& path, const std::string& base = {});
 
 // Opens the folder `name` (one level) inside the open folder `parentFd` as openOwnFolder()

@@ -76,8 +76,6 @@ TEST(OpenOwnFolder, WhatStandsInTheWayBelowTheBaseGoesAsItselfAndAFolderIsMade) 
        "cache/maker/work"},
       {"a dangling link", link("cache/maker", "nowhere"), "cache/maker/work", "cache",
        "cache/maker/work"},
-      {"a file", [](const TempDir& dir) { writeFile(dir / "cache/maker", "f"); },
-       "cache/maker/work", "cache", "cache/maker/work"},
       {"the cache root of the environment", link("cache/maker", "victim"), "cache/maker/work",
        nullptr, "cache/maker/work"},
       // The base is the user's to place: a link there is followed.
@@ -122,15 +120,30 @@ TEST(OpenOwnFolder, WhatStandsInTheWayBelowTheBaseGoesAsItselfAndAFolderIsMade) 
   }
 }
 
+// A file where a level belongs may be someone's data: it stays, and the call fails naming
+// where it stopped.
 TEST(OpenOwnFolder, FailsWithTheReasonWhenNoFolderCanBeHad) {
   TempDir dir;
-  writeFile(dir / "file", "f");
-  for (const std::string& path : {std::string(), std::string("/"), dir / "file/cache/work"}) {
-    SCOPED_TRACE(path);
-    const OwnFolder own = openOwnFolder(path, dir / "file/cache");
+  writeFile(dir / "cache/maker", "data");
+  struct Case {
+    std::string path;
+    std::string base;
+    std::string named;  // what the error names
+  };
+  const Case cases[] = {
+      {"", dir / "cache", "\"\""},
+      {"/", dir / "cache", "\"/\""},
+      {dir / "cache/maker/work", dir / "cache", dir / "cache/maker"},
+      {dir / "cache/maker/work", dir / "cache/maker", dir / "cache/maker"},  // the base itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " below " + c.base);
+    const OwnFolder own = openOwnFolder(c.path, c.base);
     EXPECT_FALSE(own.fd);
-    EXPECT_FALSE(own.error.empty());
+    EXPECT_NE(own.error.find(c.named), std::string::npos) << own.error;
   }
+  EXPECT_EQ(edorix::test::readFile(dir / "cache/maker"), "data");
+
   // A level that cannot be made: the folder that would hold it is not writable.
   fs::create_directories(dir / "sealed");
   ::chmod((dir / "sealed").c_str(), 0500);

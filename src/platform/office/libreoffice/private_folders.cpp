@@ -43,6 +43,11 @@ std::optional<PrivateFolder> PrivateFolder::openRoot(const std::string& root, st
 
 std::optional<PrivateFolder> PrivateFolder::folder(const std::string& name,
                                                    std::string* error) const {
+  // Inside its own folders the layer owns every entry: what is no folder goes as well.
+  struct stat info {};
+  if (plainName(name) && ::fstatat(m_fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISDIR(info.st_mode))
+    remove(name);
   UniqueFd fd = openOwnLevel(m_fd.get(), name, pathOf(name), error);
   if (!fd) return std::nullopt;
   return PrivateFolder(duplicate(m_fd.get()), name, std::move(fd), pathOf(name));

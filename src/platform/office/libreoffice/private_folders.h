@@ -14,13 +14,14 @@ namespace edorix::platform::office {
 class PrivateFolder {
  public:
   // Opens the folder `root` (an absolute path) as platform::openOwnFolder() does below
-  // the user's cache folder: a link or anything else standing where one of the levels
-  // below it belongs is removed as itself and a folder made in its place. nullopt and
-  // *error when it cannot be opened or made.
+  // the user's cache folder: a link standing where one of the levels below it belongs is
+  // removed as itself and a folder made in its place. nullopt and *error when it cannot
+  // be opened or made, or when a file stands where one of those levels belongs.
   static std::optional<PrivateFolder> openRoot(const std::string& root, std::string* error);
 
-  // The folder `name` (one level) inside this one, opened or made as openRoot does;
-  // nullopt and *error when it cannot.
+  // The folder `name` (one level) inside this one, opened or made as openRoot does; a
+  // file or anything else standing there is removed as itself first. nullopt and *error
+  // when it cannot.
   std::optional<PrivateFolder> folder(const std::string& name, std::string* error) const;
   // The folder `name` inside this one, new and empty: whatever stood there (a link as
   // itself) is removed first. nullopt and *error when it cannot be made.
