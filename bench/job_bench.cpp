@@ -88,7 +88,7 @@ Window openWindow(const std::string& root, const platform::office::OfficeSetting
   auto desktop = std::make_unique<BenchDesktop>();
   window.desktop = desktop.get();
   services.desktop = std::move(desktop);
-  services.automation = platform::office::createLibreOfficeAutomation(office);
+  services.automation = platform::office::createLibreOfficeAutomation(office, services.printers);
   platform::MergeOptions merge;
   merge.programFolder = EDORIX_TWP_DIR;
   merge.processEvents = [] { QCoreApplication::processEvents(); };

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "platform/office/libreoffice/profile.h"
 
@@ -87,7 +88,8 @@ std::string pdfPath(const std::string& outDir, const std::string& file) {
 // The office's start: the first open of a small workbook in a fresh office, less the
 // time the same open takes once the office runs.
 double officeStart(const OfficeSettings& settings, const std::string& workbook) {
-  const auto factory = createLibreOfficeAutomation(settings);
+  const auto factory =
+      createLibreOfficeAutomation(settings, std::make_shared<edorix::platform::CupsPrinters>());
   auto excel = factory->createExcel().value;
   auto start = Clock::now();
   auto first = excel->workbooks().open(workbook);
@@ -107,7 +109,8 @@ void convertAsTheJob(const OfficeSettings& settings, const std::vector<std::stri
                      const std::vector<std::string>& presentations, const std::string& outDir,
                      Repeat* repeat) {
   const auto jobStart = Clock::now();
-  const auto factory = createLibreOfficeAutomation(settings);
+  const auto factory =
+      createLibreOfficeAutomation(settings, std::make_shared<edorix::platform::CupsPrinters>());
   auto excel = factory->createExcel().value;
   auto word = factory->createWord().value;
   auto timed = [](auto&& step, std::vector<double>& into) {

@@ -95,15 +95,15 @@ std::string mergeCause(const std::string& line, const std::string& mergedFile) {
 // The services of one office's jobs; `factory` is the worker's own office pool.
 struct OfficeServices {
   explicit OfficeServices(const platform::office::OfficeSettings& settings)
-      : factory(platform::office::createLibreOfficeAutomation(settings)) {}
+      : factory(platform::office::createLibreOfficeAutomation(settings, printers)) {}
 
+  std::shared_ptr<platform::CupsPrinters> printers = std::make_shared<platform::CupsPrinters>();
   std::unique_ptr<platform::office::AutomationFactory> factory;
-  platform::CupsPrinters printers;
   platform::TwpMergeRunner merge;
 
   convert::JobEngineServices engine(const std::string& paginorFolder) {
     return {.automation = *factory,
-            .printers = printers,
+            .printers = *printers,
             .merge = merge,
             .paginorFolder = paginorFolder,
             .chinese = [] { return false; }};

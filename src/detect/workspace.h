@@ -21,10 +21,11 @@ class TempWorkspace {
   // given), or from the folder that holds `root` when it does not lie below `base`.
   explicit TempWorkspace(std::string root, const std::string& base = {});
 
-  // Opens the root folder, creating the base when missing and the folders from the
-  // base to the root (private to the user); a link at any of those is removed as
-  // itself (its target is never touched) and a real folder made in its place. An
-  // invalid descriptor when the root cannot be had this way (or the root is "").
+  // Opens the root folder as platform::openOwnFolder() does from the base: the base is
+  // made when missing and so are the folders from it to the root (private to the
+  // user); a link at any of those is removed as itself (its target is never touched)
+  // and a real folder made in its place. An invalid descriptor when the root cannot be
+  // had this way: a file stands in the way (it stays), or the root is "".
   platform::UniqueFd openRoot() const;
 
   // The names of the package copy and the unpack folder in the root, of the
@@ -51,8 +52,7 @@ class TempWorkspace {
   std::string m_unpackFolder;
   std::string m_metadataFolder;
   std::string m_metadataFile;
-  std::string m_base;   // trusted: links in it are followed
-  std::string m_below;  // the root relative to m_base; never through a link
+  std::string m_base;  // trusted: links in it are followed
 };
 
 // An exclusive claim on a TempWorkspace, so that two processes never use it at

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -231,6 +232,79 @@ OpenedFolder openFolderBelow(const std::string& base, const std::string& relativ
   if (errno == ENOENT) return stopped(FolderStatus::Missing, std::string());
   if (errno == ENOTDIR) return stopped(FolderStatus::NotAFolder, std::string());
   return stopped(FolderStatus::Failed, std::string(), errno);
+}
+
+UniqueFd openOwnLevel(int parentFd, const std::string& name, const std::string& path,
+                      std::string* error) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    *error = "not a plain folder name in " + path;
+    return {};
+  }
+  int lastError = 0;
+  // At most: remove what stands there, make the folder, open it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    UniqueFd fd(::openat(parentFd, name.c_str(), kDirFlags));
+    if (fd) return fd;
+    lastError = errno;
+    if (lastError == ENOENT) {
+      // Another process may make it at the same time: then it is opened next round.
+      if (::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        lastError = errno;
+        break;
+      }
+    } else if (lastError == ELOOP || lastError == ENOTDIR) {
+      // A link goes as itself; a file or other entry may be someone's data and stays.
+      struct stat info {};
+      if (::fstatat(parentFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        lastError = errno;
+        if (lastError == ENOENT) continue;  // gone meanwhile: made next round
+        break;
+      }
+      if (!S_ISLNK(info.st_mode)) {
+        lastError = ENOTDIR;
+        break;
+      }
+      if (!removeEntry(parentFd, name)) break;
+    } else {
+      break;
+    }
+  }
+  *error = "cannot open the folder " + path + ": " + std::strerror(lastError);
+  return {};
+}
+
+OwnFolder openOwnFolder(const std::string& path, const std::string& base) {
+  namespace fs = std::filesystem;
+  OwnFolder out;
+  out.path = withoutTrailingSeparators(fs::path(path).lexically_normal().string());
+  if (out.path.empty() || out.path == "/") {
+    out.error = "not a folder of the program's own: \"" + path + "\"";
+    return out;
+  }
+  std::string top = withoutTrailingSeparators(
+      fs::path(base.empty() ? cacheRoot() : base).lexically_normal().string());
+  if (!out.path.starts_with(top == "/" ? top : top + "/"))
+    top = fs::path(out.path).parent_path().string();
+  if (!top.empty() && !createFolder(top)) {
+    out.error = "cannot create the folder " + top + ": " + std::strerror(errno);
+    return out;
+  }
+  out.parent =
+      UniqueFd(::open(top.empty() ? "." : top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!out.parent) {
+    out.error = "cannot open the folder " + top + ": " + std::strerror(errno);
+    return out;
+  }
+  // Each level below the base, one at a time.
+  std::string at = top;
+  for (const auto& part : fs::path(out.path.substr(top.size())).relative_path()) {
+    if (out.fd) out.parent = std::move(out.fd);
+    out.name = part.string();
+    at = at.empty() ? out.name : joinPath(at, out.name);
+    out.fd = openOwnLevel(out.parent.get(), out.name, at, &out.error);
+    if (!out.fd) return out;
+  }
+  return out;
 }
 
 void RemoveDir(const std::string& folder) {

@@ -81,6 +81,30 @@ OpenedFolder openFolderBelow(int baseFd, const std::string& relative, mode_t cre
 OpenedFolder openFolderBelow(const std::string& base, const std::string& relative,
                              mode_t createMode = 0);
 
+// The outcome of openOwnFolder(): the folder and the folder that holds it, both open.
+struct OwnFolder {
+  UniqueFd parent;    // the folder that holds it
+  UniqueFd fd;        // the folder; invalid when it could not be had
+  std::string name;   // its name in `parent`
+  std::string path;   // its path, normalised
+  std::string error;  // why it could not be had, naming the path
+};
+
+// Opens the program's own folder `path`, making the missing levels private to the user.
+// The levels up to `base` (the user's cache folder when empty), or up to the folder that
+// holds `path` when `path` does not lie below `base`, are taken as they are, since the
+// user may keep them anywhere, and made when missing. Every level below is opened without
+// following a link: a link standing where one of them belongs is removed as itself (what
+// it points to is never touched) and a folder made in its place. Fails with the error for
+// "" and "/", when a file or other entry stands where a level belongs (it stays), and
+// when a level cannot be opened or made.
+OwnFolder openOwnFolder(const std::string& path, const std::string& base = {});
+
+// Opens the folder `name` (one level) inside the open folder `parentFd` as openOwnFolder()
+// opens each level below its base; invalid, and *error naming `path`, when it cannot.
+UniqueFd openOwnLevel(int parentFd, const std::string& name, const std::string& path,
+                      std::string* error);
+
 // A listing stream over the open folder `folder`, which it takes over; null when
 // `folder` is not an open folder.
 DirHandle openFolderStream(UniqueFd folder);

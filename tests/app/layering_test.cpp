@@ -41,8 +41,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     {"platform", {}},
     {"platform/cups", {"platform"}},
     {"platform/office", {"platform"}},
-    // The backend still asks CUPS itself which printers exist.
-    {"platform/office/libreoffice", {"platform", "platform/cups", "platform/office"}},
+    // The backend is given the printers; it never asks CUPS itself.
+    {"platform/office/libreoffice", {"platform", "platform/office"}},
     {"platform/ui", {"platform"}},
     {"printopts", {"platform", "platform/office"}},
     {"printopts/ui", {"platform", "platform/office", "platform/ui", "printopts"}},

@@ -21,7 +21,7 @@ inline app::ui::Services fakeServices(const std::string& root) {
   app::ui::Services services;
   services.desktop = std::make_unique<ScriptedDesktop>();
   services.automation = std::make_unique<FakeOffice>();
-  services.printers = std::make_unique<FakePrinters>();
+  services.printers = std::make_shared<FakePrinters>();
   services.timedNotice = std::make_unique<ScriptedNotice>();
   services.processes = std::make_unique<FakeProcesses>();
   services.merge = std::make_unique<FakeMerge>();
@@ -32,8 +32,8 @@ inline app::ui::Services fakeServices(const std::string& root) {
 }
 
 // The fake of type `Fake` behind `service`; a service of another type throws.
-template <class Fake, class Service>
-Fake& fakeOf(const std::unique_ptr<Service>& service) {
+template <class Fake, class Pointer>
+Fake& fakeOf(const Pointer& service) {
   return dynamic_cast<Fake&>(*service);
 }
 

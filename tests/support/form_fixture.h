@@ -31,7 +31,7 @@ class FormTest : public ::testing::Test {
   void build(std::vector<std::string> printers) {
     form.reset();
     services = fakeServices(m_temp.path());
-    services.printers = std::make_unique<FakePrinters>(std::move(printers));
+    services.printers = std::make_shared<FakePrinters>(std::move(printers));
     form = std::make_unique<app::ui::Form1>(services);
   }
 

@@ -15,9 +15,9 @@ ui::Services userServices() {
   services.programFolder = platform::programFolder();
   services.paginorFolder = platform::paginorFolder();
   services.desktop = std::make_unique<platform::ui::QtDesktop>();
+  services.printers = std::make_shared<platform::CupsPrinters>();
   services.automation = platform::office::createLibreOfficeAutomation(
-      platform::office::OfficeSettings::forPrograms());
-  services.printers = std::make_unique<platform::CupsPrinters>();
+      platform::office::OfficeSettings::forPrograms(), services.printers);
   services.timedNotice = std::make_unique<platform::ui::QtTimedNotice>();
   services.processes = std::make_unique<platform::ProcProcesses>();
   platform::MergeOptions merge;

@@ -23,8 +23,9 @@ struct Services {
   std::unique_ptr<platform::ui::Desktop> desktop;
   // Opens and reads documents and workbooks, and drives the conversion job.
   std::unique_ptr<platform::office::AutomationFactory> automation;
-  // Lists the printers at start and switches the default one for a print job.
-  std::unique_ptr<platform::Printers> printers;
+  // Lists the printers at start and switches the default one for a print job; the
+  // office checks its printer against the same ones.
+  std::shared_ptr<platform::Printers> printers;
   // The notice `Command4` shows.
   std::unique_ptr<platform::ui::TimedNotice> timedNotice;
   // The processes `Command6` looks through.

@@ -158,8 +158,8 @@ class RealJobTest : public ::testing::Test {
     office.profileRoot = s_profiles->path();
     office.keepIdleFor = keepIdleFor;
     services = fakeServices(m_root);
-    services.automation = platform::office::createLibreOfficeAutomation(office);
-    services.printers = std::make_unique<platform::CupsPrinters>();
+    services.printers = std::make_shared<platform::CupsPrinters>();
+    services.automation = platform::office::createLibreOfficeAutomation(office, services.printers);
     services.programFolder = EDORIX_TWP_FOLDER;  // the merge finds twp there
     platform::MergeOptions merge;
     merge.programFolder = services.programFolder;

@@ -261,7 +261,9 @@ TEST_F(OfficeFailureTest, AnOfficeThatCannotStartFailsInTime) {
     settings.programFolder = folder.path();
     settings.profileRoot = profiles();
     settings.startTimeout = std::chrono::seconds(3);
-    auto excel = createLibreOfficeAutomation(settings)->createExcel().value;
+    auto excel = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>())
+                     ->createExcel()
+                     .value;
     const auto start = Clock::now();
     const auto book = excel->workbooks().open(fixture("poi/56278.xlsx"));
     EXPECT_EQ(book.call.status, CallStatus::Unavailable) << book.call.message;
@@ -288,7 +290,7 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
         const std::string kept = std::getenv("EDORIX_TEST_PROFILE_ROOT");
         OfficeSettings settings;
         settings.profileRoot = kept;
-        const auto office = createLibreOfficeAutomation(settings);
+        const auto office = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>());
         auto powerpoint = office->createPowerPoint().value;
         const bool opened =
             powerpoint->presentations().open(fixture("docling/powerpoint_sample.pptx")).ok();
@@ -314,7 +316,8 @@ TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
   EXPECT_EQ(left.size(), 2u) << "the crashed office's sockets";
   OfficeSettings settings;
   settings.profileRoot = root.path();
-  auto excel = createLibreOfficeAutomation(settings)->createExcel().value;
+  auto excel =
+      createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>())->createExcel().value;
   ASSERT_TRUE(excel->workbooks().open(fixture("poi/56278.xlsx")).ok());
   EXPECT_TRUE(excel->quit().ok());
   for (const auto& socket : left) EXPECT_FALSE(fs::exists(socket)) << socket;

@@ -89,7 +89,7 @@ class HardeningTest : public OfficeFixture {
 
   // The factory of this test, with `settings`.
   AutomationFactory& own(const OfficeSettings& settings = testSettings()) {
-    m_own = createLibreOfficeAutomation(settings);
+    m_own = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>());
     return *m_own;
   }
 

@@ -47,7 +47,7 @@ class KeepIdleTest : public OfficeFixture {
     OfficeSettings settings;
     settings.profileRoot = profiles();
     settings.keepIdleFor = idle;
-    m_keeping = createLibreOfficeAutomation(settings);
+    m_keeping = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>());
     return *m_keeping;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/cups/printers.h"
 #include "platform/office/libreoffice/libreoffice.h"
 #include "support/office_processes.h"
 #include "support/temp_dir.h"
@@ -47,7 +48,7 @@ class OfficeFixture : public ::testing::Test {
       OfficeSettings settings;
       settings.profileRoot = s_profiles->path();
       settings.deadlineScale = deadlineScale;
-      m_factory = createLibreOfficeAutomation(settings);
+      m_factory = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>());
     }
     return *m_factory;
   }

@@ -12,6 +12,7 @@
 
 #include "office_fixture.h"
 #include "platform/cups/printers.h"
+#include "support/fake_printers.h"
 #include "support/pdf_fixture.h"
 #include "support/private_cups.h"
 
@@ -203,6 +204,24 @@ TEST_F(PrintingTest, FramedSlidesArePrintedFramedAndSavedAsTheyAre) {
       EXPECT_EQ(showsFrame(image), framed) << pdf << " page " << page;
     }
   }
+}
+
+// The printers the factory is given decide: the office's printer exists in CUPS, but a
+// printer they do not list is none to print on.
+TEST_F(PrintingTest, APrinterTheGivenPrintersDoNotListIsNoneToPrintOn) {
+  ASSERT_TRUE(setDefaultPrinter(kQueue).ok());  // before the office starts
+  OfficeSettings settings;
+  settings.profileRoot = profiles();
+  const auto office = createLibreOfficeAutomation(
+      settings, std::make_shared<edorix::test::FakePrinters>(std::vector<std::string>{"Elsewhere"},
+                                                             "Elsewhere"));
+  auto word = office->createWord().value;
+  auto document = word->documents().open(fixture("docling/unit_test_headers.docx"));
+  ASSERT_TRUE(document.ok()) << document.call.message;
+  const CallResult printed = document.value->printOut();
+  EXPECT_EQ(printed.status, CallStatus::NoPrinter);
+  EXPECT_NE(printed.message.find(kQueue), std::string::npos) << printed.message;
+  EXPECT_TRUE(word->quit().ok());
 }
 
 class NoPrinterTest : public OfficeFixture {};

@@ -129,7 +129,9 @@ TEST_F(WordPowerPointTest, UnknownIdentifiersCreateNothing) {
   EXPECT_EQ(automationKind("word.application "), std::nullopt);
   OfficeSettings missing;
   missing.programFolder = m_out / "no office here";
-  EXPECT_EQ(createLibreOfficeAutomation(missing)->createExcel().call.status,
+  EXPECT_EQ(createLibreOfficeAutomation(missing, std::make_shared<CupsPrinters>())
+                ->createExcel()
+                .call.status,
             CallStatus::Unavailable);
 }
 

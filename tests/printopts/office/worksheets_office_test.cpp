@@ -17,7 +17,7 @@ class WorksheetsOfficeTest : public ::testing::Test {
   WorksheetsOfficeTest() {
     platform::office::OfficeSettings office;
     office.profileRoot = m_profiles.path();
-    m_services.automation = platform::office::createLibreOfficeAutomation(office);
+    m_services.automation = platform::office::createLibreOfficeAutomation(office, m_services.printers);
     form = std::make_unique<app::ui::Form1>(m_services);
   }
   ~WorksheetsOfficeTest() override {

@@ -10,8 +10,10 @@ namespace {
 
 class LibreOfficeFactory : public AutomationFactory {
  public:
-  explicit LibreOfficeFactory(OfficeSettings settings)
-      : m_settings(settings), m_pool(std::make_shared<OfficePool>(std::move(settings))) {}
+  LibreOfficeFactory(OfficeSettings settings, std::shared_ptr<Printers> printers)
+      : m_settings(settings),
+        m_printers(std::move(printers)),
+        m_pool(std::make_shared<OfficePool>(std::move(settings))) {}
 
   Result<std::unique_ptr<ExcelApplication>> createExcel(std::string_view progId) override {
     return create<ExcelApplication>(progId, AutomationKind::Excel, makeUnoExcel);
@@ -37,19 +39,21 @@ class LibreOfficeFactory : public AutomationFactory {
       out.call = CallResult::failure(CallStatus::Unavailable,
                                      "no office installed in " + m_settings.programFolder);
     } else {
-      out.value = make(std::make_shared<OfficeSession>(m_pool, kind));
+      out.value = make(std::make_shared<OfficeSession>(m_pool, m_printers, kind));
     }
     return out;
   }
 
   OfficeSettings m_settings;
-  std::shared_ptr<OfficePool> m_pool;  // the one hidden office of every object created here
+  std::shared_ptr<Printers> m_printers;  // what printing checks the office's printer against
+  std::shared_ptr<OfficePool> m_pool;    // the one hidden office of every object created here
 };
 
 }  // namespace
 
-std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings) {
-  return std::make_unique<LibreOfficeFactory>(settings);
+std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings,
+                                                               std::shared_ptr<Printers> printers) {
+  return std::make_unique<LibreOfficeFactory>(settings, std::move(printers));
 }
 
 }  // namespace edorix::platform::office

@@ -4,6 +4,7 @@
 
 #include "platform/office/automation.h"
 #include "platform/office/settings.h"
+#include "platform/printers.h"
 
 // The real automation backend: LibreOffice driven out of process through C++ UNO.
 //
@@ -41,6 +42,9 @@ namespace edorix::platform::office {
 
 // A factory of LibreOffice-backed automation objects. Creation itself starts nothing;
 // it fails with Unavailable when the identifier is unknown or no office is installed.
-std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings = {});
+// A document prints only on an office printer that `printers` lists as installed (else
+// the call fails with NoPrinter); `printers` is asked on the thread that prints.
+std::unique_ptr<AutomationFactory> createLibreOfficeAutomation(const OfficeSettings& settings,
+                                                               std::shared_ptr<Printers> printers);
 
 }  // namespace edorix::platform::office

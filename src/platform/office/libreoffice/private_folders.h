@@ -13,16 +13,15 @@ namespace edorix::platform::office {
 // One of the layer's own folders, held open. Movable, not copyable.
 class PrivateFolder {
  public:
-  // Opens the folder `root`, creating missing levels private to the user. The levels up
-  // to the user's cache folder (when `root` lies in it; else up to the folder holding
-  // `root`) are taken as they are, since the user may keep them anywhere; every level
-  // below is opened without following a link, and a link or anything else that stands
-  // where one of them belongs is removed as itself and a folder made in its place.
-  // nullopt and *error when it cannot be opened or made.
+  // Opens the folder `root` (an absolute path) as platform::openOwnFolder() does below
+  // the user's cache folder: a link standing where one of the levels below it belongs is
+  // removed as itself and a folder made in its place. nullopt and *error when it cannot
+  // be opened or made, or when a file stands where one of those levels belongs.
   static std::optional<PrivateFolder> openRoot(const std::string& root, std::string* error);
 
-  // The folder `name` (one level) inside this one, opened or made as openRoot does;
-  // nullopt and *error when it cannot.
+  // The folder `name` (one level) inside this one, opened or made as openRoot does; a
+  // file or anything else standing there is removed as itself first. nullopt and *error
+  // when it cannot.
   std::optional<PrivateFolder> folder(const std::string& name, std::string* error) const;
   // The folder `name` inside this one, new and empty: whatever stood there (a link as
   // itself) is removed first. nullopt and *error when it cannot be made.

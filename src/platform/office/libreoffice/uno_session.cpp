@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/cups/printers.h"
 #include "platform/log.h"
 #include "platform/office/libreoffice/file_move.h"
 #include "platform/office/libreoffice/read_only.h"
@@ -102,8 +101,9 @@ LoadedDocument::~LoadedDocument() {
   release(*this);  // a visible document's window stays with the user
 }
 
-OfficeSession::OfficeSession(std::shared_ptr<OfficePool> pool, AutomationKind kind)
-    : m_pool(std::move(pool)), m_kind(kind) {}
+OfficeSession::OfficeSession(std::shared_ptr<OfficePool> pool, std::shared_ptr<Printers> printers,
+                             AutomationKind kind)
+    : m_pool(std::move(pool)), m_printers(std::move(printers)), m_kind(kind) {}
 
 CallResult OfficeSession::setVisible(bool visible) {
   if (visible == m_visible) return CallResult::success();
@@ -321,12 +321,12 @@ CallResult OfficeSession::print(LoadedDocument& document, const PrintJob& job,
     const Reference<css::view::XPrintable> printable(document.component, css::uno::UNO_QUERY_THROW);
     // Without a printer the office returns at once and prints nothing, and with no
     // CUPS destination it falls back to a placeholder printer that prints nowhere:
-    // only a printer CUPS knows counts.
+    // only an installed printer counts.
     rtl::OUString printer;
     for (const auto& value : printable->getPrinter()) {
       if (value.Name == "Name") value.Value >>= printer;
     }
-    const auto known = installedPrinters();
+    const auto known = m_printers->installed();
     if (printer.isEmpty() ||
         std::find(known.begin(), known.end(), toUtf8(printer)) == known.end()) {
       return CallResult::failure(CallStatus::NoPrinter,

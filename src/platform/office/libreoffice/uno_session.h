@@ -15,6 +15,7 @@
 #include "platform/office/libreoffice/commands.h"
 #include "platform/office/libreoffice/deadlines.h"
 #include "platform/office/libreoffice/uno_office.h"
+#include "platform/printers.h"
 
 // What the Excel, Word and PowerPoint objects of the LibreOffice backend do with the
 // office: each application object has a session, and every session of a factory works
@@ -41,7 +42,9 @@ struct LoadedDocument {
 
 class OfficeSession {
  public:
-  OfficeSession(std::shared_ptr<OfficePool> pool, AutomationKind kind);
+  // A session in the offices of `pool` that prints only on printers `printers` lists.
+  OfficeSession(std::shared_ptr<OfficePool> pool, std::shared_ptr<Printers> printers,
+                AutomationKind kind);
   OfficeSession(const OfficeSession&) = delete;
   OfficeSession& operator=(const OfficeSession&) = delete;
 
@@ -68,7 +71,8 @@ class OfficeSession {
   CallResult exportPdf(LoadedDocument& document, const std::string& target,
                        std::string_view member);
   // Prints the document on the office's printer (the default printer when the office
-  // started) and waits until it is spooled; NoPrinter when the office has none.
+  // started) and waits until it is spooled; NoPrinter when the office has none or the
+  // session's printers do not list it.
   CallResult print(LoadedDocument& document, const PrintJob& job, std::string_view member);
   // Fails when the session has quit, the document was closed or its office has ended.
   CallResult usable(const LoadedDocument& document, std::string_view member) const;
@@ -85,6 +89,7 @@ class OfficeSession {
   Result<std::shared_ptr<OfficeInstance>> office();
 
   std::shared_ptr<OfficePool> m_pool;
+  std::shared_ptr<Printers> m_printers;
   AutomationKind m_kind;
   bool m_visible = false;
   bool m_quit = false;
