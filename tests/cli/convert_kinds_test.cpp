@@ -1,0 +1,153 @@
+// Which documents `edorix convert` takes from a folder and which output each gets, by the
+// letter case of its name, on the recording office: the command line has no type filter, so
+// a mixed-case name converts like any other, and a folder's name does not add a kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "cli/convert_plan.h"
+#include "cli/convert_run.h"
+#include "cli/document_source.h"
+#include "support/fake_office.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using edorix::cli::ConversionRun;
+using edorix::cli::DocumentRecord;
+using edorix::test::FakeOffice;
+using edorix::test::TempDir;
+using edorix::test::writeFile;
+
+namespace {
+
+namespace office = edorix::platform::office;
+
+// Hands each worker the one recording office of the test.
+class SharedOffice final : public office::AutomationFactory {
+ public:
+  explicit SharedOffice(FakeOffice& fake) : m_fake(fake) {}
+  office::Result<std::unique_ptr<office::ExcelApplication>> createExcel(
+      std::string_view progId) override {
+    return m_fake.createExcel(progId);
+  }
+  office::Result<std::unique_ptr<office::WordApplication>> createWord(
+      std::string_view progId) override {
+    return m_fake.createWord(progId);
+  }
+  office::Result<std::unique_ptr<office::PowerPointApplication>> createPowerPoint(
+      std::string_view progId) override {
+    return m_fake.createPowerPoint(progId);
+  }
+
+ private:
+  FakeOffice& m_fake;
+};
+
+enum class Kind { None, Word, Excel, PowerPoint };
+
+struct NameCase {
+  std::string name;    // below the documents' folder
+  Kind kind;           // what the office is asked to open it as
+  bool listed;         // a search of the folder finds it
+  std::string output;  // the PDF in the output folder; "" when the document fails
+};
+
+const std::vector<NameCase>& nameCases() {
+  static const std::vector<NameCase> cases = {
+      {"plain.docx", Kind::Word, true, "plain.pdf"},
+      {"Report.Docx", Kind::Word, true, "Report.pdf"},
+      {"LETTER.DOCX", Kind::Word, true, "LETTER.pdf"},
+      {"memo.dOc", Kind::Word, true, "memo.pdf"},
+      {"BOOK.Xlsx", Kind::Excel, true, "BOOK.pdf"},
+      {"Legacy.Xls", Kind::Excel, true, "Legacy.pdf"},
+      {"deck.PpTx", Kind::PowerPoint, true, "deck.pdf"},
+      {"talk.Ppt", Kind::PowerPoint, true, "talk.pdf"},
+      // A folder named like a document makes no Word output of a workbook inside it.
+      {"x.Docs/table.xlsx", Kind::Excel, true, "table.pdf"},
+      {"notes.txt", Kind::None, false, ""},
+      {"Notes.Docx.txt", Kind::None, false, ""},
+  };
+  return cases;
+}
+
+// The kind of each Open call the office was asked for, by the document's path.
+std::map<std::string, std::vector<Kind>> openedAs(const FakeOffice& fake) {
+  const std::map<std::string, Kind> prefixes = {{"Documents.Open ", Kind::Word},
+                                                {"Workbooks.Open ", Kind::Excel},
+                                                {"Presentations.Open ", Kind::PowerPoint}};
+  std::map<std::string, std::vector<Kind>> opened;
+  for (const std::string& call : fake.calls()) {
+    for (const auto& [prefix, kind] : prefixes) {
+      if (!call.starts_with(prefix)) continue;
+      const std::string rest = call.substr(prefix.size());
+      opened[rest.substr(0, rest.find(' '))].push_back(kind);
+    }
+  }
+  return opened;
+}
+
+TEST(ConvertKinds, EveryLetterCaseOfTheSixExtensionsIsListedAndConvertedByItsKind) {
+  const TempDir dir;
+  const std::string docs = dir / "docs";
+  const std::string out = dir / "out";
+  fs::create_directories(out);
+  FakeOffice fake;
+  std::vector<std::string> documents;
+  for (const NameCase& c : nameCases()) {
+    const std::string path = docs + "/" + c.name;
+    fs::create_directories(fs::path(path).parent_path());
+    writeFile(path, "a document");
+    documents.push_back(path);
+    if (c.kind == Kind::Excel) fake.addWorkbook(path, {{"Sheet1"}});
+    if (c.kind == Kind::Word || c.kind == Kind::PowerPoint) fake.addDocument(path);
+  }
+
+  std::set<std::string> listed;
+  edorix::cli::listOfficeDocuments({docs}, {[&](const std::string& document) {
+                                              listed.insert(document);
+                                              return true;
+                                            },
+                                            {},
+                                            {}});
+
+  ConversionRun run;
+  run.job.mode = edorix::printopts::OutputMode::ChosenFolder;
+  run.job.pdfFolder = out;
+  run.documents = documents;
+  run.paginorFolder = dir / "paginor";
+  run.outputs = edorix::cli::planOutputs(run.job, documents, run.paginorFolder + "/autosave/");
+  const std::atomic<bool> interrupted = false;
+  run.interrupted = &interrupted;
+  run.automation = [&] { return std::make_unique<SharedOffice>(fake); };
+  std::map<std::string, DocumentRecord> records;
+  run.report = [&](const DocumentRecord& record) { records[record.path] = record; };
+  run.retrying = [](const std::string& document) { ADD_FAILURE() << "retried " << document; };
+  edorix::cli::runConversion(run);
+
+  const auto opened = openedAs(fake);
+  for (const NameCase& c : nameCases()) {
+    const std::string path = docs + "/" + c.name;
+    EXPECT_EQ(listed.contains(path), c.listed) << c.name;
+    const std::vector<Kind> expected =
+        c.kind == Kind::None ? std::vector<Kind>{} : std::vector<Kind>{c.kind};
+    EXPECT_EQ(opened.contains(path) ? opened.at(path) : std::vector<Kind>{}, expected) << c.name;
+    ASSERT_TRUE(records.contains(path)) << c.name;
+    const DocumentRecord& record = records.at(path);
+    EXPECT_EQ(record.ok, !c.output.empty()) << c.name << ": " << record.cause;
+    if (c.output.empty()) {
+      EXPECT_EQ(record.output, "") << c.name;
+      EXPECT_EQ(record.cause,
+                "not a Word, Excel or PowerPoint name: it ends in none of .doc, .docx, .xls, "
+                ".xlsx, .ppt, .pptx and holds none of .doc, .DOC, .xls, .XLS, .ppt, .PPT")
+          << c.name;
+    } else {
+      EXPECT_EQ(record.output, out + "/" + c.output) << c.name;
+      EXPECT_EQ(record.pages, 1) << c.name;
+      EXPECT_TRUE(fs::exists(record.output)) << c.name;
+    }
+  }
+}
+
+}  // namespace
