@@ -125,31 +125,37 @@ std::unique_ptr<convert::JobEngine> newEngine(OfficeServices& services, const Co
   return engine;
 }
 
+// One try of document `i` on the worker's office; nullopt when the run was interrupted
+// before it started. `officeEnded` tells whether its office ended under it.
+std::optional<DocumentRecord> tryDocument(OfficeServices& services, const ConversionRun& run,
+                                          std::size_t i, bool& officeEnded) {
+  const std::vector<std::string> documents{run.documents[i]};
+  std::optional<DocumentRecord> record;
+  RecordingProgress progress(documents, true, *run.interrupted,
+                             [&](DocumentRecord done, bool ended) {
+                               record = std::move(done);
+                               officeEnded = ended;
+                             });
+  const auto engine = newEngine(services, run, progress);
+  engine->setOutputPaths([&](const std::string&) { return run.outputs[i]; });
+  engine->run(documents);
+  return record;
+}
+
 // One worker: documents from `next` until there are none or the run is interrupted.
 void work(const ConversionRun& run, std::atomic<std::size_t>& next) {
   OfficeServices services(run);
   for (std::size_t i = next++; i < run.documents.size() && !*run.interrupted; i = next++) {
-    const std::vector<std::string> documents{run.documents[i]};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      std::optional<DocumentRecord> record;
-      bool officeEnded = false;
-      RecordingProgress progress(documents, true, *run.interrupted,
-                                 [&](DocumentRecord done, bool ended) {
-                                   record = std::move(done);
-                                   officeEnded = ended;
-                                 });
-      const auto engine = newEngine(services, run, progress);
-      engine->setOutputPaths([&](const std::string&) { return run.outputs[i]; });
-      engine->run(documents);
-      if (!record) return;  // interrupted before it started
-      // The office layer starts a fresh office for the next document after one ended.
-      if (officeEnded && attempt == 0) {
-        run.retrying(run.documents[i]);
-        continue;
-      }
-      run.report(*record);
-      break;
+    bool officeEnded = false;
+    std::optional<DocumentRecord> record = tryDocument(services, run, i, officeEnded);
+    if (!record) return;  // interrupted before it started
+    // The office layer starts a fresh office for the next try after one ended. A try the
+    // interruption keeps from starting leaves the document with the first try's record.
+    if (officeEnded) {
+      run.retrying(run.documents[i]);
+      if (auto again = tryDocument(services, run, i, officeEnded)) record = std::move(again);
     }
+    run.report(*record);
   }
 }
 
