@@ -7,10 +7,12 @@
 // A quarter as many corpus documents (a third each Word, Excel, PowerPoint, under 1 MB) are
 // copied DOCUMENTS times in all into one folder, under distinct names, some with their
 // extension in capitals or mixed case. First those documents are converted once without
-// disturbance: what fails there is broken in itself. Then the soak run: every 15 s an office
-// of the command (a soffice.bin on its private profiles) gets SIGKILL; once 40 % of the
-// records are in, one gets SIGSTOP, which the frozen-office watch must end. The program's
-// VmRSS and VmHWM are read from /proc every quarter second.
+// disturbance: what fails there is broken in itself. Then the soak run: every 5 s an office
+// of the command (a soffice.bin on its private profiles) that has run for 10 s gets SIGKILL;
+// once 40 % of the records are in, one gets SIGSTOP, which the frozen-office watch must end.
+// The program's VmRSS and VmHWM are read from /proc every quarter second. The exit status is
+// 1 when a record is missing or repeated, a document failed that did not fail undisturbed,
+// or an office or its socket outlived the command.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -43,7 +45,7 @@ namespace {
 
 constexpr std::uintmax_t kLargest = 1 << 20;
 constexpr auto kSampleEvery = std::chrono::milliseconds(250);
-constexpr auto kKillEvery = std::chrono::seconds(15);
+constexpr auto kKillEvery = std::chrono::seconds(5);
 constexpr double kStopAt = 0.4;  // of the records
 // Only an office up this long is killed: a fresh one may be trying again the very document
 // whose office was killed last, and a document whose office dies twice fails by design.
@@ -52,28 +54,6 @@ constexpr double kOldEnough = 10;  // seconds
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-// `count` documents of each kind from the corpus, spread over its sorted list.
-std::vector<fs::path> pickDocuments(const fs::path& corpus, std::size_t count) {
-  std::vector<std::vector<fs::path>> kinds(3);
-  for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.file_size() > kLargest || entry.file_size() == 0)
-      continue;
-    const std::string ext = lower(entry.path().extension().string());
-    const int kind = ext == ".docx" || ext == ".doc"   ? 0
-                     : ext == ".xlsx" || ext == ".xls" ? 1
-                     : ext == ".pptx" || ext == ".ppt" ? 2
-                                                       : -1;
-    if (kind >= 0) kinds[kind].push_back(entry.path());
-  }
-  std::vector<fs::path> picked;
-  for (auto& kind : kinds) {
-    std::sort(kind.begin(), kind.end());
-    for (std::size_t i = 0; i < count && i < kind.size(); ++i)
-      picked.push_back(kind[i * kind.size() / std::min(count, kind.size())]);
-  }
-  return picked;
 }
 
 // The extension in the letter case of the copy's round: as it was, in capitals, capitalised.
@@ -340,7 +320,8 @@ int main(int argc, char** argv) {
   const std::string jobs = argc > 3 ? argv[3] : "4";
   const fs::path work = fs::temp_directory_path() / "edorix-convert-soak";
   fs::remove_all(work);
-  const std::vector<fs::path> picked = pickDocuments(corpus, (total / 4 + 2) / 3);
+  const std::vector<fs::path> picked =
+      edorix::bench::pickDocuments(corpus, (total / 4 + 2) / 3, kLargest);
   const auto originals = copyDocuments(picked, picked.size(), work / "once");
   const auto copies = copyDocuments(picked, total, work / "docs");
   ::setenv("XDG_CACHE_HOME", (work / "cache").c_str(), 1);

@@ -47,8 +47,9 @@ struct ConversionRun {
 // stays up between its documents; a document whose office ended under it is tried once
 // more on a fresh office. A merge or printing runs as one job on one office, in the order
 // given; a merge adds a record for the merged file. A document's kind is told by
-// officeDocumentKinds; one of no kind fails with that cause.
-// Documents not started before an interruption get no record.
+// officeDocumentKinds; one of no kind fails with that cause. Documents not started before
+// an interruption get no record; one whose second try it kept from starting keeps the
+// failed record of its first.
 void runConversion(const ConversionRun& run);
 
 }  // namespace edorix::cli

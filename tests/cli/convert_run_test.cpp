@@ -25,27 +25,6 @@ namespace {
 
 namespace office = edorix::platform::office;
 
-// Hands each worker the one recording office of the test.
-class SharedOffice final : public office::AutomationFactory {
- public:
-  explicit SharedOffice(FakeOffice& fake) : m_fake(fake) {}
-  office::Result<std::unique_ptr<office::ExcelApplication>> createExcel(
-      std::string_view progId) override {
-    return m_fake.createExcel(progId);
-  }
-  office::Result<std::unique_ptr<office::WordApplication>> createWord(
-      std::string_view progId) override {
-    return m_fake.createWord(progId);
-  }
-  office::Result<std::unique_ptr<office::PowerPointApplication>> createPowerPoint(
-      std::string_view progId) override {
-    return m_fake.createPowerPoint(progId);
-  }
-
- private:
-  FakeOffice& m_fake;
-};
-
 enum class Kind { None, Word, Excel, PowerPoint };
 
 struct NameCase {
@@ -100,7 +79,7 @@ class RecordedRun : public ::testing::Test {
     run.job.pdfFolder = out;
     run.paginorFolder = dir / "paginor";
     run.interrupted = &interrupted;
-    run.automation = [this] { return std::make_unique<SharedOffice>(fake); };
+    run.automation = [this] { return fake.handle(); };
     run.report = [this](const DocumentRecord& record) { records.push_back(record); };
     run.retrying = [this](const std::string& document) { retried.push_back(document); };
   }
@@ -180,7 +159,7 @@ TEST_F(RecordedRun, DocumentWhoseOfficeEndedKeepsItsRecordWhenTheRunIsInterrupte
   fake.addDocument(first);
   fake.addDocument(second);
   // The office ends under the first document, and the run is interrupted (SIGINT) meanwhile.
-  fake.failOn("Documents.Open " + first, edorix::platform::office::CallStatus::OfficeGone);
+  fake.failOn("Documents.Open " + first, office::CallStatus::OfficeGone);
   fake.whenCalled([&](const std::string& call) {
     if (call.starts_with("Documents.Open ")) interrupted = true;
   });
