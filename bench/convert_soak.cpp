@@ -122,9 +122,16 @@ std::size_t linesIn(const std::string& file) {
       std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
+// The whole file; what could be read of it when it goes meanwhile (a stream would throw on
+// the file of a process that ends while it is read).
 std::string readWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  ::close(fd);
+  return text;
 }
 
 // The offices of the run: soffice.bin processes whose command line names `work`, zombies
