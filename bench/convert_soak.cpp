@@ -8,11 +8,13 @@
 // copied DOCUMENTS times in all into one folder, under distinct names, some with their
 // extension in capitals or mixed case. First those documents are converted once without
 // disturbance: what fails there is broken in itself. Then the soak run: every 5 s an office
-// of the command (a soffice.bin on its private profiles) that has run for 10 s gets SIGKILL;
-// once 40 % of the records are in, one gets SIGSTOP, which the frozen-office watch must end.
+// of the command (a soffice.bin on its private profiles) that has run for 20 s gets SIGKILL;
+// once 40 % of the records are in, one such gets SIGSTOP, which the frozen-office watch must
+// end.
 // The program's VmRSS and VmHWM are read from /proc every quarter second. The exit status is
-// 1 when a record is missing or repeated, a document failed that did not fail undisturbed,
-// or an office or its socket outlived the command.
+// 1 when a record is missing or repeated, a document failed that did not fail undisturbed
+// (but for one whose office ended under both its tries, which fails by design and is listed
+// apart), or an office or its socket outlived the command.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -47,9 +49,10 @@ constexpr std::uintmax_t kLargest = 1 << 20;
 constexpr auto kSampleEvery = std::chrono::milliseconds(250);
 constexpr auto kKillEvery = std::chrono::seconds(5);
 constexpr double kStopAt = 0.4;  // of the records
-// Only an office up this long is killed: a fresh one may be trying again the very document
-// whose office was killed last, and a document whose office dies twice fails by design.
-constexpr double kOldEnough = 10;  // seconds
+// Only an office up this long is disturbed: a fresh one may be trying again the very document
+// whose office was killed last (a long presentation takes half a minute), and a document
+// whose office dies twice fails by design.
+constexpr double kOldEnough = 20;  // seconds
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -231,17 +234,15 @@ RunResult runCommand(const std::vector<std::string>& args, const std::string& wo
       stopped = 0;
     }
     std::erase(offices, stopped);
+    std::erase_if(offices, [](pid_t office) { return ageOf(office) < kOldEnough; });
     if (!offices.empty() && !result.stopped && done >= total * kStopAt) {
       stopped = offices[random() % offices.size()];
       stoppedAt = Clock::now();
       result.stopped = ::kill(stopped, SIGSTOP) == 0;
       std::printf("  SIGSTOP office %d at %zu records\n", stopped, done);
-    } else if (Clock::now() >= nextKill) {
-      std::erase_if(offices, [](pid_t office) { return ageOf(office) < kOldEnough; });
-      if (!offices.empty() && ::kill(offices[random() % offices.size()], SIGKILL) == 0) {
-        ++result.kills;
-        nextKill = Clock::now() + kKillEvery;
-      }
+    } else if (!offices.empty() && Clock::now() >= nextKill) {
+      if (::kill(offices[random() % offices.size()], SIGKILL) == 0) ++result.kills;
+      nextKill = Clock::now() + kKillEvery;
     }
     std::fflush(stdout);
     std::this_thread::sleep_for(kSampleEvery);
@@ -251,10 +252,12 @@ RunResult runCommand(const std::vector<std::string>& args, const std::string& wo
 }
 
 // What went wrong in the records of `copies`; prints every failure not explained by the
-// undisturbed run, and returns how many there were.
+// undisturbed run, and returns how many there were. A document in `retried` whose second
+// office ended too was disturbed twice: it fails by design and is listed apart.
 std::size_t checkRecords(const std::vector<std::pair<std::string, Record>>& records,
                          const std::map<std::string, std::size_t>& copies,
-                         const std::map<std::size_t, std::string>& brokenCauses) {
+                         const std::map<std::size_t, std::string>& brokenCauses,
+                         const std::set<std::string>& retried) {
   std::map<std::string, int> seen;
   std::map<std::string, int> causes;
   std::size_t failed = 0, unexpected = 0, okWithoutPdf = 0;
@@ -269,6 +272,12 @@ std::size_t checkRecords(const std::vector<std::pair<std::string, Record>>& reco
     const auto copy = copies.find(path);
     const auto broken = copy == copies.end() ? brokenCauses.end() : brokenCauses.find(copy->second);
     if (broken != brokenCauses.end() && broken->second == record.cause) continue;
+    if (retried.contains(path) && (record.cause == "the office ended or stopped answering" ||
+                                   record.cause == "the office cannot be started")) {
+      std::printf("  its office ended twice, tried twice: %s: %s\n", path.c_str(),
+                  record.cause.c_str());
+      continue;
+    }
     ++unexpected;
     std::printf("  UNEXPECTED failure: %s: %s (undisturbed: %s)\n", path.c_str(),
                 record.cause.c_str(), broken == brokenCauses.end() ? "ok" : broken->second.c_str());
@@ -373,13 +382,15 @@ int main(int argc, char** argv) {
               soak.stoppedEndedAfter ? "ended by the watch"
               : soak.stopped         ? "NOT ended while the command ran"
                                      : "none was");
-  const std::string text = readWhole(errors);
-  std::size_t retried = 0;
-  for (std::size_t at = 0; (at = text.find("trying it on a fresh office", at)) != std::string::npos;
-       ++at)
-    ++retried;
-  std::printf("documents tried again on a fresh office: %zu\n", retried);
-  std::size_t faults = checkRecords(readRecords(records), copies, brokenCauses);
+  std::set<std::string> retried;
+  std::istringstream lines(readWhole(errors));
+  const std::string said = "edorix convert: ",
+                    retry = ": the office ended under it; trying it on a fresh office";
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with(said) && line.ends_with(retry))
+      retried.insert(line.substr(said.size(), line.size() - said.size() - retry.size()));
+  std::printf("documents tried again on a fresh office: %zu\n", retried.size());
+  std::size_t faults = checkRecords(readRecords(records), copies, brokenCauses, retried);
   const std::size_t sockets = socketsLeftBy(soak.pid);
   std::printf("offices left after the command: %zu; their socket files left: %zu\n", left.size(),
               sockets);
