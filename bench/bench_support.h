@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <string>
@@ -26,6 +28,32 @@ inline double seconds(Clock::duration d) { return std::chrono::duration<double>(
 
 inline double mean(const std::vector<double>& values) {
   return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / values.size();
+}
+
+// `perKind` documents of each kind (Word, Excel, PowerPoint: .doc(x), .xls(x), .ppt(x) in any
+// letter case) from the corpus, no larger than `largest` bytes and not empty, spread over the
+// sorted list of each kind; all of a kind that has fewer.
+inline std::vector<std::filesystem::path> pickDocuments(const std::filesystem::path& corpus,
+                                                        std::size_t perKind,
+                                                        std::uintmax_t largest) {
+  std::vector<std::vector<std::filesystem::path>> kinds(3);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (!entry.is_regular_file() || entry.file_size() > largest || entry.file_size() == 0) continue;
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int kind = ext == ".docx" || ext == ".doc"   ? 0
+                     : ext == ".xlsx" || ext == ".xls" ? 1
+                     : ext == ".pptx" || ext == ".ppt" ? 2
+                                                       : -1;
+    if (kind >= 0) kinds[kind].push_back(entry.path());
+  }
+  std::vector<std::filesystem::path> picked;
+  for (auto& kind : kinds) {
+    std::sort(kind.begin(), kind.end());
+    const std::size_t count = std::min(perKind, kind.size());
+    for (std::size_t i = 0; i < count; ++i) picked.push_back(kind[i * kind.size() / count]);
+  }
+  return picked;
 }
 
 // One `soffice --headless --convert-to pdf` of `file` into `outDir`, on the profile

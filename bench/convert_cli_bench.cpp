@@ -27,29 +27,6 @@ namespace {
 constexpr std::size_t kPerKind = 20;
 constexpr std::uintmax_t kLargest = 1 << 20;
 
-// kPerKind documents of each kind from the corpus, spread over its sorted list.
-std::vector<fs::path> pickDocuments(const fs::path& corpus) {
-  std::vector<std::vector<fs::path>> kinds(3);
-  for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
-    if (!entry.is_regular_file() || entry.file_size() > kLargest || entry.file_size() == 0)
-      continue;
-    std::string ext = entry.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
-    const int kind = ext == ".docx" || ext == ".doc"   ? 0
-                     : ext == ".xlsx" || ext == ".xls" ? 1
-                     : ext == ".pptx" || ext == ".ppt" ? 2
-                                                       : -1;
-    if (kind >= 0) kinds[kind].push_back(entry.path());
-  }
-  std::vector<fs::path> picked;
-  for (auto& kind : kinds) {
-    std::sort(kind.begin(), kind.end());
-    for (std::size_t i = 0; i < kPerKind && i < kind.size(); ++i)
-      picked.push_back(kind[i * kind.size() / kPerKind]);
-  }
-  return picked;
-}
-
 std::size_t countOk(const std::string& records) {
   std::ifstream in(records);
   std::size_t ok = 0;
@@ -77,7 +54,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const fs::path work = fs::temp_directory_path() / "edorix-convert-bench";
   freshFolder(work / "docs");
-  const std::vector<fs::path> documents = pickDocuments(corpus);
+  const std::vector<fs::path> documents = edorix::bench::pickDocuments(corpus, kPerKind, kLargest);
   std::vector<std::string> copies;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const fs::path copy =

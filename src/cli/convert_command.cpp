@@ -98,6 +98,7 @@ int convert(ConvertOptions options) {
       .paginorFolder = platform::paginorFolder(),
       .office = platform::office::OfficeSettings::forPrograms(),
       .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
+      .automation = {},
       .interrupted = &g_interrupted,
       .report = [&](const DocumentRecord& record) { report.add(record); },
       .retrying =
@@ -133,9 +134,10 @@ Converts Word, Excel and PowerPoint documents to PDF (or prints them) with the
 conversion job of the Edorix window, on hidden LibreOffice offices.
 
 Which documents: a FILE is taken as given; a FOLDER is searched at any depth for
-names ending in .doc, .docx, .xls, .xlsx, .ppt or .pptx in any letter case. The
-job tells a document's kind from ".doc"/".DOC", ".xls"/".XLS", ".ppt"/".PPT" in
-its path, as the window does: a name such as a.Docx fails with that cause.
+names ending in .doc, .docx, .xls, .xlsx, .ppt or .pptx in any letter case. Such
+an ending tells the document's kind (Report.Docx is a Word document, whatever its
+folders are called); any other name is told as the window tells it, by ".doc"/".DOC",
+".xls"/".XLS" or ".ppt"/".PPT" in its path, and fails when it holds none.
 
 Output (one of):
   --beside            (the default) each PDF beside its document: a.docx -> a.pdf

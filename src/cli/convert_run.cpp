@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli/document_source.h"
 #include "convert/jobengine.h"
 #include "convert/pagecount.h"
 #include "platform/cups/printers.h"
@@ -61,8 +62,11 @@ class RecordingProgress final : public JobProgress {
   void addOutput(const std::string& path, bool written) override {
     m_inDocument = false;
     if (written) m_record.output = path;
-    // The job gives a name that passes none of its type tests no output at all.
-    if (!m_settled) m_record.cause = "the name holds none of .doc, .DOC, .xls, .XLS, .ppt, .PPT";
+    // The job gives a name of no kind (officeDocumentKinds) no output at all.
+    if (!m_settled)
+      m_record.cause =
+          "not a Word, Excel or PowerPoint name: it ends in none of .doc, .docx, .xls, .xlsx, "
+          ".ppt, .pptx and holds none of .doc, .DOC, .xls, .XLS, .ppt, .PPT";
     m_record.ok = m_settled && !m_failed;
     m_done(std::move(m_record), m_officeEnded);
   }
@@ -94,8 +98,10 @@ std::string mergeCause(const std::string& line, const std::string& mergedFile) {
 
 // The services of one office's jobs; `factory` is the worker's own office pool.
 struct OfficeServices {
-  explicit OfficeServices(const platform::office::OfficeSettings& settings)
-      : factory(platform::office::createLibreOfficeAutomation(settings, printers)) {}
+  explicit OfficeServices(const ConversionRun& run)
+      : factory(run.automation
+                    ? run.automation()
+                    : platform::office::createLibreOfficeAutomation(run.office, printers)) {}
 
   std::shared_ptr<platform::CupsPrinters> printers = std::make_shared<platform::CupsPrinters>();
   std::unique_ptr<platform::office::AutomationFactory> factory;
@@ -110,41 +116,56 @@ struct OfficeServices {
   }
 };
 
+// The engine of one job of the run: its documents' kinds from their extensions, as no type
+// filter chose them.
+std::unique_ptr<convert::JobEngine> newEngine(OfficeServices& services, const ConversionRun& run,
+                                              JobProgress& progress) {
+  auto engine =
+      std::make_unique<convert::JobEngine>(services.engine(run.paginorFolder), run.job, progress);
+  engine->setDocumentKinds(officeDocumentKinds);
+  return engine;
+}
+
+// One try of document `i` on the worker's office; nullopt when the run was interrupted
+// before it started. `officeEnded` tells whether its office ended under it.
+std::optional<DocumentRecord> tryDocument(OfficeServices& services, const ConversionRun& run,
+                                          std::size_t i, bool& officeEnded) {
+  const std::vector<std::string> documents{run.documents[i]};
+  std::optional<DocumentRecord> record;
+  RecordingProgress progress(documents, true, *run.interrupted,
+                             [&](DocumentRecord done, bool ended) {
+                               record = std::move(done);
+                               officeEnded = ended;
+                             });
+  const auto engine = newEngine(services, run, progress);
+  engine->setOutputPaths([&](const std::string&) { return run.outputs[i]; });
+  engine->run(documents);
+  return record;
+}
+
 // One worker: documents from `next` until there are none or the run is interrupted.
 void work(const ConversionRun& run, std::atomic<std::size_t>& next) {
-  OfficeServices services(run.office);
+  OfficeServices services(run);
   for (std::size_t i = next++; i < run.documents.size() && !*run.interrupted; i = next++) {
-    const std::vector<std::string> documents{run.documents[i]};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      std::optional<DocumentRecord> record;
-      bool officeEnded = false;
-      RecordingProgress progress(documents, true, *run.interrupted,
-                                 [&](DocumentRecord done, bool ended) {
-                                   record = std::move(done);
-                                   officeEnded = ended;
-                                 });
-      convert::JobEngine engine(services.engine(run.paginorFolder), run.job, progress);
-      engine.setOutputPaths([&](const std::string&) { return run.outputs[i]; });
-      engine.run(documents);
-      if (!record) return;  // interrupted before it started
-      // The office layer starts a fresh office for the next document after one ended.
-      if (officeEnded && attempt == 0) {
-        run.retrying(run.documents[i]);
-        continue;
-      }
-      run.report(*record);
-      break;
+    bool officeEnded = false;
+    std::optional<DocumentRecord> record = tryDocument(services, run, i, officeEnded);
+    if (!record) return;  // interrupted before it started
+    // The office layer starts a fresh office for the next try after one ended. A try the
+    // interruption keeps from starting leaves the document with the first try's record.
+    if (officeEnded) {
+      run.retrying(run.documents[i]);
+      if (auto again = tryDocument(services, run, i, officeEnded)) record = std::move(again);
     }
+    run.report(*record);
   }
 }
 
 // A merge or printing: one job over all documents, in order, on one office.
 void runAsOneJob(const ConversionRun& run) {
-  OfficeServices services(run.office);
+  OfficeServices services(run);
   RecordingProgress progress(run.documents, run.job.output.converting, *run.interrupted,
                              [&](DocumentRecord record, bool) { run.report(record); });
-  convert::JobEngine engine(services.engine(run.paginorFolder), run.job, progress);
-  const convert::JobSummary summary = engine.run(run.documents);
+  const convert::JobSummary summary = newEngine(services, run, progress)->run(run.documents);
   if (run.job.mode != printopts::OutputMode::Merge || summary.abandoned || summary.stopped) return;
   DocumentRecord merged;
   merged.path = run.job.mergedFile;

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/office/automation.h"
 #include "platform/office/settings.h"
 #include "printopts/joboptions.h"
 
@@ -30,6 +32,9 @@ struct ConversionRun {
   std::string paginorFolder;         // a merge's autosave folder is in here, claimed
   platform::office::OfficeSettings office;
   unsigned offices = 1;  // converting to PDF files: the offices working in parallel
+  // Makes the office pool of each worker (or of the one job); when empty, LibreOffice with
+  // the settings `office`.
+  std::function<std::unique_ptr<platform::office::AutomationFactory>()> automation;
   const std::atomic<bool>* interrupted = nullptr;  // no document starts once it holds
   // Hears of each record as soon as it is known, from any thread, one at a time.
   std::function<void(const DocumentRecord&)> report;
@@ -41,8 +46,10 @@ struct ConversionRun {
 // documents go to `offices` workers, each with an office (and profile) of its own that
 // stays up between its documents; a document whose office ended under it is tried once
 // more on a fresh office. A merge or printing runs as one job on one office, in the order
-// given; a merge adds a record for the merged file. Documents not started before an
-// interruption get no record.
+// given; a merge adds a record for the merged file. A document's kind is told by
+// officeDocumentKinds; one of no kind fails with that cause. Documents not started before
+// an interruption get no record; one whose second try it kept from starting keeps the
+// failed record of its first.
 void runConversion(const ConversionRun& run);
 
 }  // namespace edorix::cli

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "doclist/findfiles.h"
 #include "doclist/typefilter.h"
@@ -91,10 +94,27 @@ class Lister {
   bool m_stopped = false;
 };
 
-bool isOfficeName(const std::string& upper) {
-  for (const char* extension : {".DOC", ".DOCX", ".XLS", ".XLSX", ".PPT", ".PPTX"})
-    if (upper.ends_with(extension) && upper.size() > std::strlen(extension)) return true;
-  return false;
+// The extensions a folder is searched for, in upper case, and the kind each tells.
+struct OfficeExtension {
+  std::string_view upper;
+  convert::DocumentKind kind;
+};
+constexpr std::array<OfficeExtension, 6> kOfficeExtensions = {{
+    {".DOC", convert::DocumentKind::Word},
+    {".DOCX", convert::DocumentKind::Word},
+    {".XLS", convert::DocumentKind::Excel},
+    {".XLSX", convert::DocumentKind::Excel},
+    {".PPT", convert::DocumentKind::PowerPoint},
+    {".PPTX", convert::DocumentKind::PowerPoint},
+}};
+
+// The extension the upper-case file name `upper` ends in after a name of its own; nullptr
+// when none of them.
+const OfficeExtension* officeExtension(std::string_view upper) {
+  for (const OfficeExtension& extension : kOfficeExtensions)
+    if (upper.ends_with(extension.upper) && upper.size() > extension.upper.size())
+      return &extension;
+  return nullptr;
 }
 
 }  // namespace
@@ -126,7 +146,7 @@ SourceCounts listOfficeDocuments(const std::vector<std::string>& paths,
         [&](const std::string& folder, std::vector<doclist::ListedName>& names) {
           if (events.folder) events.folder(folder);
           for (const doclist::ListedName& name : names)
-            if (!name.isFolder && isOfficeName(name.upper)) offer(folder + name.name);
+            if (!name.isFolder && officeExtension(name.upper)) offer(folder + name.name);
         },
         [&](const std::string& folder, int error) {
           if (error != ENOENT && error != ENOTDIR)
@@ -134,6 +154,16 @@ SourceCounts listOfficeDocuments(const std::vector<std::string>& paths,
         });
   }
   return counts;
+}
+
+convert::DocumentKinds officeDocumentKinds(const std::string& path) {
+  std::string upper = path.substr(path.rfind('/') + 1);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const OfficeExtension* extension = officeExtension(upper);
+  if (!extension) return convert::documentKinds(path);
+  return {.word = extension->kind == convert::DocumentKind::Word,
+          .powerPoint = extension->kind == convert::DocumentKind::PowerPoint,
+          .excel = extension->kind == convert::DocumentKind::Excel};
 }
 
 SourceCounts listDocuments(const std::vector<std::string>& paths, const SourceEvents& events) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/documentoutput.h"
+
 // The documents of `edorix detect`: the paths given, listed as the window lists them.
 namespace edorix::cli {
 
@@ -38,5 +40,11 @@ SourceCounts listDocuments(const std::vector<std::string>& paths, const SourceEv
 // names ending in .doc, .docx, .xls, .xlsx, .ppt or .pptx in any letter case. No type
 // filter applies. A path that does not exist is reported and left out.
 SourceCounts listOfficeDocuments(const std::vector<std::string>& paths, const SourceEvents& events);
+
+// The outputs a conversion gives the document at `path`. A file name ending in .doc, .docx,
+// .xls, .xlsx, .ppt or .pptx in any letter case gets that kind alone (Word, Excel,
+// PowerPoint), whatever the folders above it are called; any other name is told by the
+// window's test (documentKinds: ".doc"/".DOC" ... anywhere in the path), which may give none.
+convert::DocumentKinds officeDocumentKinds(const std::string& path);
 
 }  // namespace edorix::cli

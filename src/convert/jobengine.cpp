@@ -71,6 +71,10 @@ void JobEngine::setOutputPaths(std::function<std::string(const std::string& prop
   m_chooseOutput = std::move(choose);
 }
 
+void JobEngine::setDocumentKinds(std::function<DocumentKinds(const std::string& path)> kinds) {
+  m_kinds = std::move(kinds);
+}
+
 std::string JobEngine::line(const std::string& path, DocumentKind kind, FailureCause cause) const {
   return resultLine(path, kind, m_options.output.converting, cause, m_services.chinese());
 }
@@ -89,7 +93,7 @@ FailureCause JobEngine::printerProblem() const {
 
 bool JobEngine::outputDocument(const std::string& path, std::size_t position, std::size_t count) {
   const bool converting = m_options.output.converting;
-  const DocumentKinds kinds = documentKinds(path);
+  const DocumentKinds kinds = m_kinds ? m_kinds(path) : documentKinds(path);
   std::string output =
       outputPath(m_options.mode, path, position, count, m_options.pdfFolder, m_autosaveFolder);
   if (m_chooseOutput) output = m_chooseOutput(output);

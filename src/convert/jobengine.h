@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/documentoutput.h"
 #include "convert/outcome.h"
 #include "platform/office/automation.h"
 #include "printopts/joboptions.h"
@@ -84,6 +85,10 @@ class JobEngine {
   // so that a caller that runs several jobs can keep their outputs apart; called once per
   // document before its output. Without it the job's own paths are used.
   void setOutputPaths(std::function<std::string(const std::string& proposed)> choose);
+  // Lets `kinds` tell which outputs a document gets (its argument is the document's path),
+  // for a caller whose documents passed no type filter. Without it the window's test
+  // (documentKinds) decides.
+  void setDocumentKinds(std::function<DocumentKinds(const std::string& path)> kinds);
 
  private:
   // One document's outputs; true when every one of them succeeded.
@@ -106,6 +111,7 @@ class JobEngine {
   platform::office::CallResult m_wordStart;   // why there is no m_word
   std::vector<std::int64_t> m_counts;
   std::function<std::string(const std::string&)> m_chooseOutput;
+  std::function<DocumentKinds(const std::string&)> m_kinds;
 };
 
 }  // namespace edorix::convert

@@ -338,6 +338,11 @@ void FakeOffice::releaseIdleOffice() {
   // Releasing reports nothing, so a failure set for it has nowhere to go.
   static_cast<void>(m_state->record("releaseIdleOffice"));
 }
+std::unique_ptr<AutomationFactory> FakeOffice::handle() const {
+  auto handle = std::make_unique<FakeOffice>();
+  handle->m_state = m_state;
+  return handle;
+}
 const std::vector<std::string>& FakeOffice::calls() const { return m_state->calls; }
 
 std::vector<std::string> FakeOffice::callsStartingWith(const std::string& prefix) const {

@@ -48,6 +48,10 @@ class FakeOffice : public edorix::platform::office::AutomationFactory {
   // e.g. to click a button while a document is open.
   void whenCalled(std::function<void(const std::string&)> action);
 
+  // Another factory on this office: what it is asked is recorded here and answered from the
+  // documents added here (for a caller that makes a factory of its own for each worker).
+  std::unique_ptr<edorix::platform::office::AutomationFactory> handle() const;
+
   // Every call so far, in order.
   const std::vector<std::string>& calls() const;
   // The calls whose line starts with `prefix`.

@@ -9,9 +9,10 @@
 #include "platform/ui/logcategories.h"
 
 int main(int argc, char** argv) {
+  // Silent unless QT_LOGGING_RULES enables edorix.*, for the commands as for the window.
+  edorix::platform::ui::installLogCategories();
   if (const auto status = edorix::cli::runCommand(argc, argv)) return *status;  // no window
   QApplication app(argc, argv);
-  edorix::platform::ui::installLogCategories();  // silent unless QT_LOGGING_RULES enables edorix.*
   QApplication::setApplicationName(QStringLiteral("edorix"));
   QApplication::setDesktopFileName(QStringLiteral("edorix"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/edorix.png")));

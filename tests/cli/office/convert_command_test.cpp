@@ -36,7 +36,7 @@ struct Record {
   std::string cause;
 };
 
-// The TSV records by path; the header must come first.
+// The TSV records by path; the header must come first, and no path may have two records.
 std::map<std::string, Record> records(const std::string& output) {
   std::map<std::string, Record> byPath;
   EXPECT_TRUE(output.starts_with(kHeader)) << output;
@@ -46,6 +46,7 @@ std::map<std::string, Record> records(const std::string& output) {
     std::istringstream split(line);
     for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
     fields.resize(5);
+    EXPECT_FALSE(byPath.contains(fields[0])) << "two records for " << fields[0];
     byPath[fields[0]] = {fields[1], fields[2], fields[3], fields[4]};
   }
   return byPath;
@@ -120,6 +121,15 @@ TEST_F(ConvertCommand, EachOptionWritesItsOutputs) {
       EXPECT_TRUE(isPdf(output)) << c.name << ": " << output;
     }
   }
+  // A JSON record names the numbered file as well.
+  const ProgramRun json =
+      convert({"--format", "json", "--out", out, docs + "/a.docx", docs + "/a.xlsx"});
+  EXPECT_NE(json.output.find("{\"path\":\"" + docs +
+                             "/a.xlsx\",\"status\":\"ok\",\"pages\":3,"
+                             "\"output\":\"" +
+                             out + "/a (2).pdf\",\"cause\":\"\"}\n"),
+            std::string::npos)
+      << json.output;
   // The merged file holds the workbook's three pages and the document's one.
   EXPECT_EQ(records(convert({"--merge", merged, docs + "/a.xlsx", docs + "/a.docx"}).output)
                 .at(merged)

@@ -139,7 +139,7 @@ Result<std::shared_ptr<OfficeInstance>> OfficeInstance::startHidden(
   if (out.ok()) {
     out.value = std::move(office);
   } else {
-    office->end("it did not start");
+    office->end("it did not start: " + out.call.message);
   }
   return out;
 }
