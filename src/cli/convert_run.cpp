@@ -1,6 +1,10 @@
 #include "cli/convert_run.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <numeric>
+#include <system_error>
 #include <thread>
 
 #include "convert/jobengine.h"
@@ -110,10 +114,29 @@ struct OfficeServices {
   }
 };
 
-// One worker: documents from `next` until there are none or the run is interrupted.
-void work(const ConversionRun& run, std::atomic<std::size_t>& next) {
+// The positions of the documents, the biggest first: a big document dealt last would keep
+// one office at work long after the others have finished. Unreadable sizes count as 0.
+std::vector<std::size_t> biggestFirst(const std::vector<std::string>& documents) {
+  std::vector<std::uintmax_t> sizes;
+  for (const std::string& document : documents) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(document, ec);
+    sizes.push_back(ec ? 0 : size);
+  }
+  std::vector<std::size_t> order(documents.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  return order;
+}
+
+// One worker: documents in `order` from `next` until there are none or the run is
+// interrupted.
+void work(const ConversionRun& run, const std::vector<std::size_t>& order,
+          std::atomic<std::size_t>& next) {
   OfficeServices services(run.office);
-  for (std::size_t i = next++; i < run.documents.size() && !*run.interrupted; i = next++) {
+  for (std::size_t k = next++; k < order.size() && !*run.interrupted; k = next++) {
+    const std::size_t i = order[k];
     const std::vector<std::string> documents{run.documents[i]};
     for (int attempt = 0; attempt < 2; ++attempt) {
       std::optional<DocumentRecord> record;
@@ -166,10 +189,11 @@ void runConversion(const ConversionRun& run) {
     runAsOneJob(run);
     return;
   }
+  const std::vector<std::size_t> order = biggestFirst(run.documents);
   std::atomic<std::size_t> next = 0;
   std::vector<std::thread> workers;
   const std::size_t count = std::min<std::size_t>(run.offices, run.documents.size());
-  for (std::size_t w = 0; w < count; ++w) workers.emplace_back([&] { work(run, next); });
+  for (std::size_t w = 0; w < count; ++w) workers.emplace_back([&] { work(run, order, next); });
   for (std::thread& worker : workers) worker.join();
 }
 
