@@ -14,11 +14,16 @@
 // are wall-clock seconds of the whole process, the runs of the sides taking turns, each
 // from an empty output folder. Printed with the processors, the load average, the spread
 // over the RUNS, and each PDF's page count checked against soffice's.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,7 +118,13 @@ void printAgreement(const char* side, const std::map<std::string, std::int64_t>&
               counts.size(), same, reference.size());
 }
 
-// A unoconv listener in a process group of its own, ended with its office when it goes.
+// unoconv as Debian installs it, run by the system's Python, which has the office's UNO
+// module (another python3 first on the PATH would not).
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kUnoconv = "/usr/bin/unoconv";
+
+// A unoconv listener (its office on port 2002) in a process group of its own, ended with
+// its office when it goes.
 class UnoconvListener {
  public:
   UnoconvListener() {
@@ -121,8 +132,9 @@ class UnoconvListener {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    char* argv[] = {const_cast<char*>("unoconv"), const_cast<char*>("--listener"), nullptr};
-    if (posix_spawnp(&m_pid, argv[0], nullptr, &attributes, argv, environ) != 0) m_pid = 0;
+    char* argv[] = {const_cast<char*>(kPython), const_cast<char*>(kUnoconv),
+                    const_cast<char*>("--listener"), nullptr};
+    if (posix_spawn(&m_pid, kPython, nullptr, &attributes, argv, environ) != 0) m_pid = 0;
     posix_spawnattr_destroy(&attributes);
   }
   ~UnoconvListener() {
@@ -134,11 +146,26 @@ class UnoconvListener {
   UnoconvListener(const UnoconvListener&) = delete;
   UnoconvListener& operator=(const UnoconvListener&) = delete;
 
+  // Waits up to a minute for the listener's office to accept connections (its first start
+  // on a new profile takes a while); false when it does not.
+  static bool awaitOffice() {
+    for (int attempt = 0; attempt < 600; ++attempt) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(2002);
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      ::close(fd);
+      if (up) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
  private:
   pid_t m_pid = 0;
 };
-
-bool unoconvInstalled() { return std::system("command -v unoconv >/dev/null 2>&1") == 0; }
 
 }  // namespace
 
@@ -222,18 +249,22 @@ int main(int argc, char** argv) {
   soffice(copies);
   const auto reference = pageCounts(out);
   std::optional<UnoconvListener> listener;
-  std::vector<std::string> unoconvArgs = {"unoconv", "-f", "pdf", "-o", out + "/"};
+  std::vector<std::string> unoconvArgs = {kPython, kUnoconv, "-f", "pdf", "-o", out + "/"};
   unoconvArgs.insert(unoconvArgs.end(), copies.begin(), copies.end());
   const auto unoconv = [&] {
     freshFolder(out);
     return runProcess(unoconvArgs).seconds;
   };
-  if (unoconvInstalled()) {
+  if (fs::exists(kUnoconv) && fs::exists(kPython)) {
     listener.emplace();
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // its office starts listening
-    unoconv();                                             // warm-up
+    if (UnoconvListener::awaitOffice()) {
+      unoconv();  // warm-up
+    } else {
+      std::printf("the unoconv listener's office did not start: its figures are left out\n");
+      listener.reset();
+    }
   } else {
-    std::printf("unoconv is not installed: its figures are left out\n");
+    std::printf("unoconv is not installed (Debian package unoconv): its figures are left out\n");
   }
   std::vector<double> one, eight, reference1, warmListener;
   for (int run = 0; run < runs; ++run) {
