@@ -256,6 +256,9 @@ int main(int argc, char** argv) {
     return runProcess(unoconvArgs).seconds;
   };
   if (fs::exists(kUnoconv) && fs::exists(kPython)) {
+    // Without a listener unoconv runs an office of its own: its profile is made here, as a
+    // listener's first start on a new profile ends to be started again.
+    unoconv();
     listener.emplace();
     if (UnoconvListener::awaitOffice()) {
       unoconv();  // warm-up
