@@ -39,10 +39,10 @@ struct ConversionRun {
 
 // Runs the conversion; returns once every office has ended. Converting to PDF files, the
 // documents go to `offices` workers, biggest file first, each with an office (and profile)
-// of its own that stays up between its documents; a document whose office ended under it is tried once
-// more on a fresh office. A merge or printing runs as one job on one office, in the order
-// given; a merge adds a record for the merged file. Documents not started before an
-// interruption get no record.
+// of its own that stays up between its documents; a document whose office ended under it
+// is tried once more on a fresh office. A merge or printing runs as one job on one office,
+// in the order given; a merge adds a record for the merged file. Documents not started
+// before an interruption get no record.
 void runConversion(const ConversionRun& run);
 
 }  // namespace edorix::cli
