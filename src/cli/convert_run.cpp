@@ -1,6 +1,10 @@
 #include "cli/convert_run.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <numeric>
+#include <system_error>
 #include <thread>
 
 #include "cli/document_source.h"
@@ -116,6 +120,22 @@ struct OfficeServices {
   }
 };
 
+// The positions of the documents, the biggest first: a big document dealt last would keep
+// one office at work long after the others have finished. Unreadable sizes count as 0.
+std::vector<std::size_t> biggestFirst(const std::vector<std::string>& documents) {
+  std::vector<std::uintmax_t> sizes;
+  for (const std::string& document : documents) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(document, ec);
+    sizes.push_back(ec ? 0 : size);
+  }
+  std::vector<std::size_t> order(documents.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  return order;
+}
+
 // The engine of one job of the run: its documents' kinds from their extensions, as no type
 // filter chose them.
 std::unique_ptr<convert::JobEngine> newEngine(OfficeServices& services, const ConversionRun& run,
@@ -143,10 +163,13 @@ std::optional<DocumentRecord> tryDocument(OfficeServices& services, const Conver
   return record;
 }
 
-// One worker: documents from `next` until there are none or the run is interrupted.
-void work(const ConversionRun& run, std::atomic<std::size_t>& next) {
+// One worker: documents in `order` from `next` until there are none or the run is
+// interrupted.
+void work(const ConversionRun& run, const std::vector<std::size_t>& order,
+          std::atomic<std::size_t>& next) {
   OfficeServices services(run);
-  for (std::size_t i = next++; i < run.documents.size() && !*run.interrupted; i = next++) {
+  for (std::size_t k = next++; k < order.size() && !*run.interrupted; k = next++) {
+    const std::size_t i = order[k];
     bool officeEnded = false;
     std::optional<DocumentRecord> record = tryDocument(services, run, i, officeEnded);
     if (!record) return;  // interrupted before it started
@@ -187,10 +210,11 @@ void runConversion(const ConversionRun& run) {
     runAsOneJob(run);
     return;
   }
+  const std::vector<std::size_t> order = biggestFirst(run.documents);
   std::atomic<std::size_t> next = 0;
   std::vector<std::thread> workers;
   const std::size_t count = std::min<std::size_t>(run.offices, run.documents.size());
-  for (std::size_t w = 0; w < count; ++w) workers.emplace_back([&] { work(run, next); });
+  for (std::size_t w = 0; w < count; ++w) workers.emplace_back([&] { work(run, order, next); });
   for (std::thread& worker : workers) worker.join();
 }
 

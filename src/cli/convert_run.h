@@ -43,13 +43,13 @@ struct ConversionRun {
 };
 
 // Runs the conversion; returns once every office has ended. Converting to PDF files, the
-// documents go to `offices` workers, each with an office (and profile) of its own that
-// stays up between its documents; a document whose office ended under it is tried once
-// more on a fresh office. A merge or printing runs as one job on one office, in the order
-// given; a merge adds a record for the merged file. A document's kind is told by
-// officeDocumentKinds; one of no kind fails with that cause. Documents not started before
-// an interruption get no record; one whose second try it kept from starting keeps the
-// failed record of its first.
+// documents go to `offices` workers, biggest file first, each with an office (and profile)
+// of its own that stays up between its documents; a document whose office ended under it
+// is tried once more on a fresh office. A merge or printing runs as one job on one office,
+// in the order given; a merge adds a record for the merged file. A document's kind is told
+// by officeDocumentKinds; one of no kind fails with that cause. Documents not started
+// before an interruption get no record; one whose second try it kept from starting keeps
+// the failed record of its first.
 void runConversion(const ConversionRun& run);
 
 }  // namespace edorix::cli

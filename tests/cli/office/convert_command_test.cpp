@@ -1,6 +1,6 @@
 // `edorix convert` as a user runs it, on the real LibreOffice: where each option puts the
 // PDFs (a name two documents would share included), the records and the exit status, and
-// a run whose office is killed under it.
+// a run whose office is killed under it, the order in which one office takes documents.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -155,6 +155,19 @@ TEST_F(ConvertCommand, DamagedDocumentFailsWithItsCauseAndExitStatusOne) {
   EXPECT_EQ(byPath.at(dir / "gone.xlsx").status, "failed");
   EXPECT_EQ(byPath.at(dir / "gone.xlsx").cause, "No such file or directory");
   EXPECT_FALSE(fs::exists(docs + "/broken.pdf"));
+}
+
+// One office takes the documents biggest file first, whatever order they were given in: a
+// big document dealt last would keep its office at work after the others are done. Its
+// records come in the order the documents were converted; the names of the PDFs still
+// follow the order given.
+TEST_F(ConvertCommand, BiggestDocumentIsConvertedFirst) {
+  ASSERT_LT(fs::file_size(docs + "/a.xlsx"), fs::file_size(docs + "/a.docx"));
+  const ProgramRun run =
+      convert({"--jobs", "1", "--out", dir / "out", docs + "/a.xlsx", docs + "/a.docx"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.output, std::string(kHeader) + docs + "/a.docx\tok\t1\t" + (dir / "out/a (2).pdf") +
+                            "\t\n" + docs + "/a.xlsx\tok\t3\t" + (dir / "out/a.pdf") + "\t\n");
 }
 
 // The program started with standard output into `outputFile` and standard error into

@@ -158,6 +158,8 @@ OfficeInstance::~OfficeInstance() {
     end("it has quit");
     return;
   }
+  // Terminating needs the main thread.
+  if (m_lane) m_lane->release();
   const auto ticket = m_watchdog->arm(kTerminateWait, [pid = m_process.pid()] {
     if (pid > 0) killpg(pid, SIGKILL);
   });
@@ -193,7 +195,10 @@ CallResult OfficeInstance::startOwn() {
     if (!m_process.start(argv, &error)) return CallResult::failure(CallStatus::Unavailable, error);
     int status = -1;
     CallResult connected = connect(m_pipe, true, &status, m_settings.startTimeout);
-    if (connected.ok()) return connected;
+    if (connected.ok()) {
+      m_lane.emplace([process = &m_process] { return process->hasExited(); });
+      return connected;
+    }
     // A first start on a new profile ends with a request to be started again.
     const bool restart = status != -1 && WIFEXITED(status) &&
                          WEXITSTATUS(status) == kRestartExitCode && attempt < kMaxRestarts;
@@ -335,7 +340,7 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   bool gone = false;
   bool runtimeError = false;  // the office may have gone: known once the watch is off
   try {
-    result = body();
+    result = m_lane ? m_lane->run(m_context, body) : body();
   } catch (const css::lang::DisposedException& e) {
     gone = true;
     result =
@@ -445,6 +450,7 @@ void OfficeInstance::end(const std::string& reason) {
                   "office " + std::to_string(m_process.pid()) + " ended: " + reason);
   }
   m_ended = true;
+  if (m_lane) m_lane->release();  // the main thread's callback returns before the link goes
   disconnect();
   m_process.killGroup();
   // A killed office leaves the socket files of its pipes behind.

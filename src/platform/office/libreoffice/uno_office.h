@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/office/libreoffice/commands.h"
+#include "platform/office/libreoffice/main_thread.h"
 #include "platform/office/libreoffice/office_process.h"
 #include "platform/office/libreoffice/profile.h"
 #include "platform/office/libreoffice/watchdog.h"
@@ -70,7 +71,8 @@ class OfficeInstance {
   // else `onError`. A hidden office that misses the deadline is killed; for a visible one
   // only the link is cut. A hidden office that does no work at all (no CPU time, no
   // reading or writing) for the settings' hangAfter has stopped and is killed too, long
-  // before the deadline of a big document. Fails at once when the office has ended.
+  // before the deadline of a big document. A hidden office runs the calls of `body` on its
+  // main thread, as its own conversions do. Fails at once when the office has ended.
   CallResult call(std::string_view member, CallStatus onError, std::chrono::milliseconds deadline,
                   const std::function<CallResult()>& body);
   // The failure of a call once the office has ended.
@@ -120,7 +122,8 @@ class OfficeInstance {
   Reference<css::lang::XComponent> m_bridge;
   Reference<css::uno::XComponentContext> m_context;
   Reference<css::frame::XDesktop2> m_desktop;
-  std::optional<PrivateFolder> m_work;  // holds the private folders of its documents
+  std::optional<MainThreadLane> m_lane;  // a hidden office's main thread, for its calls
+  std::optional<PrivateFolder> m_work;   // holds the private folders of its documents
   int m_folders = 0;
 };
 
