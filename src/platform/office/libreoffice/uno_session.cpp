@@ -89,6 +89,40 @@ bool copyInto(int source, const struct stat& info, const PrivateFolder& folder,
          ::fchmod(out.get(), info.st_mode & 0777) == 0;
 }
 
+// Loads `url` into `office` as the component of `document`; a failure when the office
+// cannot open it, reads it as plain text, or makes it a document of another kind than
+// `service`. Marks the document read-only when the office could only load it so.
+CallResult loadComponent(OfficeInstance& office, LoadedDocument& document, const rtl::OUString& url,
+                         const char* service, std::string_view member, const std::string& path) {
+  const Reference<css::frame::XComponentLoader> loader(office.desktop(), css::uno::UNO_QUERY_THROW);
+  const auto component =
+      loader->loadComponentFromURL(url, "_blank", 0, toUno(loadProperties(office.visible())));
+  if (!component.is()) {
+    return CallResult::failure(CallStatus::OpenFailed,
+                               std::string(member) + ": the office could not open " + path);
+  }
+  document.component = component;
+  // A file the office can only read as plain text is not a document of the caller's.
+  // A damaged package that the office repairs while loading stays open: what could be
+  // read is converted, which serves the user better than nothing.
+  const Reference<css::frame::XModel> model(component, css::uno::UNO_QUERY);
+  rtl::OUString filter;
+  if (model.is()) {
+    for (const auto& arg : model->getArgs()) {
+      if (arg.Name == "FilterName") arg.Value >>= filter;
+    }
+  }
+  const Reference<css::lang::XServiceInfo> serviceInfo(component, css::uno::UNO_QUERY);
+  if (filter.startsWith("Text") || !serviceInfo.is() ||
+      !serviceInfo->supportsService(rtl::OUString::createFromAscii(service))) {
+    return CallResult::failure(CallStatus::OpenFailed, std::string(member) + ": " + path +
+                                                           " is not a document of this kind");
+  }
+  const Reference<css::frame::XStorable> storable(component, css::uno::UNO_QUERY);
+  if (storable.is() && storable->isReadonly()) document.readOnly = true;
+  return CallResult::success();
+}
+
 }  // namespace
 
 LoadedDocument::~LoadedDocument() {
@@ -174,38 +208,9 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
   // it, or (below) a load that the office could only make read-only.
   document->readOnly = fileIsReadOnly(path) || lockedByAnotherOffice(path);
   const rtl::OUString url = fromUtf8(fileUrl(document->loadedPath));
-  const bool visible = office.value->visible();
-  out.call =
-      office.value->call(member, CallStatus::OpenFailed, deadline(CallKind::Load, *document), [&] {
-        const Reference<css::frame::XComponentLoader> loader(office.value->desktop(),
-                                                             css::uno::UNO_QUERY_THROW);
-        const auto component =
-            loader->loadComponentFromURL(url, "_blank", 0, toUno(loadProperties(visible)));
-        if (!component.is()) {
-          return CallResult::failure(CallStatus::OpenFailed,
-                                     std::string(member) + ": the office could not open " + path);
-        }
-        document->component = component;
-        // A file the office can only read as plain text is not a document of the caller's.
-        // A damaged package that the office repairs while loading stays open: what could be
-        // read is converted, which serves the user better than nothing.
-        const Reference<css::frame::XModel> model(component, css::uno::UNO_QUERY);
-        rtl::OUString filter;
-        if (model.is()) {
-          for (const auto& arg : model->getArgs()) {
-            if (arg.Name == "FilterName") arg.Value >>= filter;
-          }
-        }
-        const Reference<css::lang::XServiceInfo> serviceInfo(component, css::uno::UNO_QUERY);
-        if (filter.startsWith("Text") || !serviceInfo.is() ||
-            !serviceInfo->supportsService(rtl::OUString::createFromAscii(service))) {
-          return CallResult::failure(CallStatus::OpenFailed, std::string(member) + ": " + path +
-                                                                 " is not a document of this kind");
-        }
-        const Reference<css::frame::XStorable> storable(component, css::uno::UNO_QUERY);
-        if (storable.is() && storable->isReadonly()) document->readOnly = true;
-        return CallResult::success();
-      });
+  out.call = office.value->call(
+      member, CallStatus::OpenFailed, deadline(CallKind::Load, *document),
+      [&] { return loadComponent(*office.value, *document, url, service, member, path); });
   if (!out.ok()) {
     if (document->component.is() && !office.value->ended()) {
       // The opening's own failure is what the caller hears of.
