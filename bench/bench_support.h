@@ -83,20 +83,31 @@ struct Run {
   int status = -1;
 };
 
-// Runs `args` with its standard output to `output` and standard error to /dev/null.
-inline Run runProcess(std::vector<std::string> args, const std::string& output = "/dev/null") {
+// Starts `args` (the program looked up on PATH) with its standard output to `output` and its
+// standard error to `errors`; its process id, -1 when it could not start.
+inline pid_t startProcess(std::vector<std::string> args, const std::string& output = "/dev/null",
+                          const std::string& errors = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs `args` with its standard output to `output` and standard error to /dev/null.
+inline Run runProcess(std::vector<std::string> args, const std::string& output = "/dev/null") {
   Run run;
   const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  const pid_t pid = startProcess(std::move(args), output);
+  if (pid > 0) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -104,7 +115,6 @@ inline Run runProcess(std::vector<std::string> args, const std::string& output =
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   run.seconds = seconds(Clock::now() - start);
-  posix_spawn_file_actions_destroy(&actions);
   return run;
 }
 

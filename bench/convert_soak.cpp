@@ -17,7 +17,6 @@
 // apart), or an office or its socket outlived the command.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +37,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/fs.h"
 
 namespace fs = std::filesystem;
 using edorix::bench::Clock;
@@ -76,7 +76,7 @@ std::map<std::string, std::size_t> copyDocuments(const std::vector<fs::path>& do
   std::map<std::string, std::size_t> copies;
   for (std::size_t n = 0; n < count; ++n) {
     const fs::path& source = documents[n % documents.size()];
-    char prefix[16];
+    char prefix[32];
     std::snprintf(prefix, sizeof prefix, "%04zu-", n);
     const fs::path copy = folder / (prefix + source.stem().string() +
                                     caseOfRound(source.extension().string(), n / documents.size()));
@@ -125,16 +125,10 @@ std::size_t linesIn(const std::string& file) {
       std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
-// The whole file; what could be read of it when it goes meanwhile (a stream would throw on
-// the file of a process that ends while it is read).
+// The whole file, or what could be read of it when it goes meanwhile (a stream would throw
+// on the file of a process that ends while it is read).
 std::string readWhole(const fs::path& file) {
-  std::string text;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(fd);
-  return text;
+  return edorix::platform::readSmallFile(file, std::size_t{64} << 20);
 }
 
 // The offices of the run: soffice.bin processes whose command line names `work`, zombies
@@ -173,22 +167,6 @@ long statusKiB(pid_t pid, const std::string& field) {
   return -1;
 }
 
-pid_t spawn(std::vector<std::string> args, const std::string& output, const std::string& errors) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 struct Sample {
   std::size_t records;
   long rssKiB, hwmKiB;
@@ -212,7 +190,7 @@ RunResult runCommand(const std::vector<std::string>& args, const std::string& wo
   RunResult result;
   std::mt19937 random(20261217);
   const auto start = Clock::now();
-  const pid_t pid = spawn(args, records, errors);
+  const pid_t pid = edorix::bench::startProcess(args, records, errors);
   result.pid = pid;
   if (pid <= 0) return result;
   auto nextKill = start + kKillEvery;

@@ -15,23 +15,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fs.h"
+
 namespace edorix::test {
-
-namespace {
-
-// The command line of a process; empty once it has gone, also while it is read
-// (a stream would throw there).
-std::string commandLineOf(const std::filesystem::path& file) {
-  std::string text;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(fd);
-  return text;
-}
-
-}  // namespace
 
 std::vector<pid_t> processesMentioning(const std::string& text) {
   std::vector<pid_t> found;
@@ -39,7 +25,7 @@ std::vector<pid_t> processesMentioning(const std::string& text) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string cmdline = commandLineOf(entry.path() / "cmdline");
+    const std::string cmdline = platform::readSmallFile(entry.path() / "cmdline");
     // A zombie has an empty command line: it no longer counts as a process left behind.
     if (cmdline.find(text) != std::string::npos) found.push_back(std::stoi(name));
   }
@@ -57,7 +43,8 @@ int signalProcessesMentioning(const std::string& text, int signal) {
 std::string officePipeSocket(pid_t office) {
   // The office listens on the pipe named in its --accept=pipe,name=... argument, a socket
   // the UNO runtime places at /tmp/OSL_PIPE_<uid>_<name>.
-  const std::string cmdline = commandLineOf("/proc/" + std::to_string(office) + "/cmdline");
+  const std::string cmdline =
+      platform::readSmallFile("/proc/" + std::to_string(office) + "/cmdline");
   const std::string marker = "--accept=pipe,name=";
   const auto at = cmdline.find(marker);
   if (at == std::string::npos) return {};
