@@ -163,9 +163,9 @@ Workbooks:
 Running:
   --jobs N        N offices convert in parallel (1 to 64), each with its own
                   private profile, documents dealt to whichever is free; default:
-                  the number of processors, but no more than the available memory
-                  holds at about 400 MB per office, and 8 at most. A merge and
-                  printing use one office, in the order given.
+                  three for every four processors, but no more than the available
+                  memory holds at about 400 MB per office, and 8 at most. A merge
+                  and printing use one office, in the order given.
   --format tsv    (the default) a header line, then one line per document,
                   fields separated by a tab; \\, \t, \r, \n inside a field
   --format json   one JSON object per line with the same keys

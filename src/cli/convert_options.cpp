@@ -256,6 +256,7 @@ std::optional<ConvertOptions> parseConvertOptions(const std::vector<std::string>
 
 unsigned defaultJobs() {
   const unsigned processors = std::max(1U, std::thread::hardware_concurrency());
+  const unsigned byProcessors = (3 * processors + 3) / 4;
   std::uint64_t availableKb = 0;
   std::ifstream meminfo("/proc/meminfo");
   for (std::string key; meminfo >> key;) {
@@ -266,8 +267,8 @@ unsigned defaultJobs() {
     meminfo.ignore(1 << 10, '\n');
   }
   const auto byMemory =
-      availableKb == 0 ? processors : static_cast<unsigned>(availableKb / kOfficeMemoryKb);
-  return std::max(1U, std::min({processors, byMemory, kMostOffices}));
+      availableKb == 0 ? byProcessors : static_cast<unsigned>(availableKb / kOfficeMemoryKb);
+  return std::max(1U, std::min({byProcessors, byMemory, kMostOffices}));
 }
 
 }  // namespace edorix::cli

@@ -24,8 +24,10 @@ struct ConvertOptions {
 std::optional<ConvertOptions> parseConvertOptions(const std::vector<std::string>& arguments,
                                                   std::string& error);
 
-// The offices a run uses without --jobs: the processors, as many as the available
-// memory holds at about 400 MB each, and 8 at most; 1 at least.
+// The offices a run uses without --jobs: three for every four processors (rounded up), as
+// many as the available memory holds at about 400 MB each, and 8 at most; 1 at least.
+// An office's work is page faults and memory traffic as much as arithmetic: beyond
+// three quarters of the processors, more offices start more than they finish sooner.
 unsigned defaultJobs();
 
 }  // namespace edorix::cli

@@ -2,6 +2,9 @@
 
 #include <rtl/digest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/office/libreoffice/profile.h"
 
 namespace edorix::platform::office {
@@ -24,6 +27,21 @@ std::vector<std::string> officeCommandLine(const OfficeLaunch& launch) {
   argv.push_back("--accept=" + pipeConnection(launch.pipeName) +
                  ";urp;StarOffice.ComponentContext");
   return argv;
+}
+
+std::vector<std::string> hiddenOfficeEnvironment(const std::vector<std::string>& parent) {
+  constexpr std::string_view kTunables = "GLIBC_TUNABLES=";
+  constexpr std::string_view kHugePages = "glibc.malloc.hugetlb=1";
+  std::vector<std::string> environment = parent;
+  const auto tunables = std::find_if(environment.begin(), environment.end(),
+                                     [&](const std::string& v) { return v.starts_with(kTunables); });
+  if (tunables == environment.end()) {
+    environment.push_back(std::string(kTunables) + std::string(kHugePages));
+  } else if (tunables->find("glibc.malloc.hugetlb=") == std::string::npos) {
+    *tunables += tunables->size() == kTunables.size() ? "" : ":";
+    *tunables += kHugePages;
+  }
+  return environment;
 }
 
 std::string pipeConnection(const std::string& pipeName) { return "pipe,name=" + pipeName; }

@@ -46,6 +46,14 @@ struct OfficeLaunch {
 // `profileFolder` and accept UNO connections on the pipe; no argument is ever quoted.
 std::vector<std::string> officeCommandLine(const OfficeLaunch& launch);
 
+// The environment of a hidden office: `parent`'s variables ("NAME=value"), with the C
+// library asked to back the office's heap by transparent huge pages where the system
+// allows them on request. An office maps and touches hundreds of megabytes while it
+// starts and loads; in pages of 2 MB that is a fraction of the page faults, which are
+// what limits several offices side by side. A GLIBC_TUNABLES of the user's is kept, and
+// one that already names glibc.malloc.hugetlb is left as it is.
+std::vector<std::string> hiddenOfficeEnvironment(const std::vector<std::string>& parent);
+
 // The connection description of a pipe, "pipe,name=<pipe>".
 std::string pipeConnection(const std::string& pipeName);
 

@@ -18,7 +18,7 @@ extern char** environ;
 namespace edorix::platform::office {
 namespace {
 
-std::vector<char*> argvPointers(const std::vector<std::string>& argv) {
+std::vector<char*> pointersOf(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const auto& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
   pointers.push_back(nullptr);
@@ -36,14 +36,14 @@ std::string readProcFile(int proc, const std::string& name) {
 }
 
 // In the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void execChild(char* const* argv, int devNull) {
+[[noreturn]] void execChild(char* const* argv, char* const* environment, int devNull) {
   dup2(devNull, STDIN_FILENO);
   dup2(devNull, STDOUT_FILENO);
   dup2(devNull, STDERR_FILENO);
   // No descriptor of Edorix (another office's connection above all) may stay open
   // in the office, or that connection would never see its office end.
   close_range(3, ~0U, 0);
-  execve(argv[0], argv, environ);
+  execve(argv[0], argv, environment);
   _exit(127);
 }
 
@@ -51,9 +51,11 @@ std::string readProcFile(int proc, const std::string& name) {
 
 OfficeProcess::~OfficeProcess() { killGroup(); }
 
-bool OfficeProcess::start(const std::vector<std::string>& argv, std::string* error) {
+bool OfficeProcess::start(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment, std::string* error) {
   if (m_pid != 0) killGroup();
-  auto pointers = argvPointers(argv);
+  auto pointers = pointersOf(argv);
+  auto environmentPointers = pointersOf(environment);
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull < 0) {
     *error = std::string("cannot open /dev/null: ") + std::strerror(errno);
@@ -65,7 +67,7 @@ bool OfficeProcess::start(const std::vector<std::string>& argv, std::string* err
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the starter ended before the signal was armed
-    execChild(pointers.data(), devNull);
+    execChild(pointers.data(), environmentPointers.data(), devNull);
   }
   const int forkError = errno;
   close(devNull);
@@ -154,7 +156,7 @@ GroupActivity groupActivity(pid_t group) {
 }
 
 bool startDetached(const std::vector<std::string>& argv, std::string* error) {
-  auto pointers = argvPointers(argv);
+  auto pointers = pointersOf(argv);
   const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (devNull < 0) {
     *error = std::string("cannot open /dev/null: ") + std::strerror(errno);
@@ -165,7 +167,7 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error) {
     // The middle child ends at once, so the office is reparented to init and is
     // never a zombie of Edorix.
     setsid();
-    if (fork() == 0) execChild(pointers.data(), devNull);
+    if (fork() == 0) execChild(pointers.data(), environ, devNull);
     _exit(0);
   }
   const int forkError = errno;

@@ -24,9 +24,11 @@ class OfficeProcess {
   OfficeProcess(const OfficeProcess&) = delete;
   OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-  // Starts argv (argv[0] an absolute path) with standard streams on /dev/null and no
-  // other inherited descriptor; false and *error when it cannot be started.
-  bool start(const std::vector<std::string>& argv, std::string* error);
+  // Starts argv (argv[0] an absolute path) in `environment` ("NAME=value" each), with
+  // standard streams on /dev/null and no other inherited descriptor; false and *error
+  // when it cannot be started.
+  bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+             std::string* error);
   // Process id (and group id) of the running child; 0 when none runs.
   pid_t pid() const { return m_pid.load(); }
   // True when the child has ended (it is then reaped); its wait status in *status.

@@ -76,6 +76,31 @@ TEST(OfficeCommandLine, HiddenAndVisibleOfficesOnTheirProfilesAndPipes) {
             "SingleOfficeIPC_f32c9a67efe59e3c99fdb263aa447");
 }
 
+TEST(OfficeEnvironment, AsksForHugePagesAndKeepsWhatTheUserSet) {
+  const struct {
+    const char* what;
+    std::vector<std::string> parent;
+    std::vector<std::string> office;
+  } cases[] = {
+      {"no tunables: added",
+       {"HOME=/home/u", "LANG=C.UTF-8"},
+       {"HOME=/home/u", "LANG=C.UTF-8", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}},
+      {"the user's tunables: extended",
+       {"GLIBC_TUNABLES=glibc.malloc.arena_max=2", "HOME=/home/u"},
+       {"GLIBC_TUNABLES=glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1", "HOME=/home/u"}},
+      {"empty tunables: filled", {"GLIBC_TUNABLES="}, {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}},
+      {"the user's own choice of huge pages: kept",
+       {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"},
+       {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}},
+      {"a variable that only ends in the name: not taken for it",
+       {"MY_GLIBC_TUNABLES=x"},
+       {"MY_GLIBC_TUNABLES=x", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(hiddenOfficeEnvironment(c.parent), ElementsAreArray(c.office)) << c.what;
+  }
+}
+
 // The value of the property `name` in `list`; nothing when it is not there, and a
 // failure when it is there more than once (the office would take either).
 std::optional<PropertyValue> valueOf(const PropertyList& list, const std::string& name) {
