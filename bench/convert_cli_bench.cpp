@@ -2,8 +2,8 @@
 // warm `unoconv` listener, when unoconv is installed):
 //   - one long Word document, 1,000 pages and 100 pages, made here, on one office;
 //   - 60 mixed corpus documents (20 Word, 20 Excel, 20 PowerPoint, legacy formats among
-//     them, each under 1 MB) with --jobs 1 and --jobs 8, against one soffice run and one
-//     unoconv run over the same files.
+//     them, each under 1 MB) with --jobs 1, with the default number of offices and with
+//     --jobs 8, against one soffice run and one unoconv run over the same files.
 //
 //   convert_cli_bench [CORPUS [RUNS]]        (RUNS: 3 unless given)
 //
@@ -246,11 +246,12 @@ int main(int argc, char** argv) {
   } else {
     std::printf("unoconv is not installed (Debian package unoconv): its figures are left out\n");
   }
-  std::vector<double> one, eight, reference1, warmListener;
+  std::vector<double> one, byDefault, eight, reference1, warmListener;
   for (int run = 0; run < runs; ++run) {
     one.push_back(edorix({"--jobs", "1", batch[0]}));
     eight.push_back(edorix({"--jobs", "8", batch[0]}));
-    if (run == 0) printAgreement("edorix --jobs 8", pageCounts(out), reference);
+    byDefault.push_back(edorix({batch[0]}));
+    if (run == 0) printAgreement("edorix, default offices", pageCounts(out), reference);
     reference1.push_back(soffice(copies));
     if (listener) {
       warmListener.push_back(unoconv());
@@ -258,11 +259,12 @@ int main(int argc, char** argv) {
     }
   }
   printSpread("edorix convert --jobs 1 (60 docs)", one, "s");
+  printSpread("edorix convert, default offices (60 docs)", byDefault, "s");
   printSpread("edorix convert --jobs 8 (60 docs)", eight, "s");
   printSpread("soffice --convert-to (60 docs)", reference1, "s");
   printSpread("unoconv -f pdf, warm listener", warmListener, "s");
-  std::printf("soffice / edorix --jobs 8: %.2fx\n",
-              edorix::bench::mean(reference1) / edorix::bench::mean(eight));
+  std::printf("soffice / edorix, default offices: %.2fx\n",
+              edorix::bench::mean(reference1) / edorix::bench::mean(byDefault));
   std::printf("load after: %s\n", edorix::bench::loadAverage().c_str());
   return 0;
 }
