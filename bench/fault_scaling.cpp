@@ -69,17 +69,17 @@ int main(int argc, char** argv) {
   std::printf("%u processors, load %s\n", processors, edorix::bench::loadAverage().c_str());
   const double faultsPerProcess =
       static_cast<double>(kRounds) * static_cast<double>(kMapping / sysconf(_SC_PAGESIZE));
-  for (const auto& [name, work] : {std::pair{"arithmetic", &arithmetic},
-                                   std::pair{"page faults", &pageFaults}}) {
+  for (const auto& [name, work] :
+       {std::pair{"arithmetic", &arithmetic}, std::pair{"page faults", &pageFaults}}) {
     std::vector<double> alone, together;
     for (int run = 0; run < runs; ++run) {
       alone.push_back(timeTogether(1, work));
       together.push_back(timeTogether(processors, work));
     }
     edorix::bench::printSpread(std::string(name) + ", 1 process", alone, "s");
-    edorix::bench::printSpread(std::string(name) + ", " + std::to_string(processors) +
-                                   " processes at once",
-                               together, "s");
+    edorix::bench::printSpread(
+        std::string(name) + ", " + std::to_string(processors) + " processes at once", together,
+        "s");
     std::printf("%s: side by side each takes %.2fx as long as alone\n", name,
                 edorix::bench::mean(together) / edorix::bench::mean(alone));
     if (work == &pageFaults)

@@ -33,8 +33,9 @@ std::vector<std::string> hiddenOfficeEnvironment(const std::vector<std::string>&
   constexpr std::string_view kTunables = "GLIBC_TUNABLES=";
   constexpr std::string_view kHugePages = "glibc.malloc.hugetlb=1";
   std::vector<std::string> environment = parent;
-  const auto tunables = std::find_if(environment.begin(), environment.end(),
-                                     [&](const std::string& v) { return v.starts_with(kTunables); });
+  const auto tunables =
+      std::find_if(environment.begin(), environment.end(),
+                   [&](const std::string& v) { return v.starts_with(kTunables); });
   if (tunables == environment.end()) {
     environment.push_back(std::string(kTunables) + std::string(kHugePages));
   } else if (tunables->find("glibc.malloc.hugetlb=") == std::string::npos) {

@@ -18,9 +18,9 @@ extern char** environ;
 namespace edorix::platform::office {
 namespace {
 
-std::vector<char*> pointersOf(const std::vector<std::string>& argv) {
+std::vector<char*> pointersOf(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;
-  for (const auto& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
+  for (const auto& text : strings) pointers.push_back(const_cast<char*>(text.c_str()));
   pointers.push_back(nullptr);
   return pointers;
 }

@@ -57,7 +57,8 @@ Reference<css::uno::XComponentContext> localContext(const std::string& programFo
 // This process's environment, as the variables of a new one.
 std::vector<std::string> ownEnvironment() {
   std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    variables.emplace_back(*variable);
   return variables;
 }
 
@@ -200,7 +201,8 @@ CallResult OfficeInstance::startOwn() {
       officeCommandLine({m_settings.programFolder, m_profile->path(), m_pipe, false});
   const std::vector<std::string> environment = hiddenOfficeEnvironment(ownEnvironment());
   for (int attempt = 0;; ++attempt) {
-    if (!m_process.start(argv, environment, &error)) return CallResult::failure(CallStatus::Unavailable, error);
+    if (!m_process.start(argv, environment, &error))
+      return CallResult::failure(CallStatus::Unavailable, error);
     int status = -1;
     CallResult connected = connect(m_pipe, true, &status, m_settings.startTimeout);
     if (connected.ok()) {
