@@ -263,8 +263,14 @@ int main(int argc, char** argv) {
   printSpread("edorix convert --jobs 8 (60 docs)", eight, "s");
   printSpread("soffice --convert-to (60 docs)", reference1, "s");
   printSpread("unoconv -f pdf, warm listener", warmListener, "s");
-  std::printf("soffice / edorix, default offices: %.2fx\n",
-              edorix::bench::mean(reference1) / edorix::bench::mean(byDefault));
+  // Pair by pair (each soffice run against the edorix run just before it), so that a
+  // machine whose speed drifts over the repeats does not move the ratio.
+  std::vector<double> ratios;
+  for (std::size_t run = 0; run < reference1.size(); ++run)
+    ratios.push_back(reference1[run] / byDefault[run]);
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("soffice / edorix, default offices, pair by pair: median %.2fx (%.2f .. %.2f)\n",
+              ratios[ratios.size() / 2], ratios.front(), ratios.back());
   std::printf("load after: %s\n", edorix::bench::loadAverage().c_str());
   return 0;
 }
