@@ -25,16 +25,6 @@ std::vector<char*> pointersOf(const std::vector<std::string>& strings) {
   return pointers;
 }
 
-// The text of a small file below /proc; empty when it cannot be read.
-std::string readProcFile(int proc, const std::string& name) {
-  std::string text;
-  const UniqueFd fd(openat(proc, name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return text;
-  char buffer[1024];
-  for (ssize_t n; (n = read(fd.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  return text;
-}
-
 // In the forked child: only async-signal-safe calls until exec.
 [[noreturn]] void execChild(char* const* argv, char* const* environment, int devNull) {
   dup2(devNull, STDIN_FILENO);
@@ -124,14 +114,15 @@ void OfficeProcess::signalGroup(int signal) {
 
 GroupActivity groupActivity(pid_t group) {
   GroupActivity activity;
-  const UniqueFd proc(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const DirHandle dir = openFolderStream(UniqueFd(fcntl(proc.get(), F_DUPFD_CLOEXEC, 0)));
+  const DirHandle dir =
+      openFolderStream(UniqueFd(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
   if (!dir) return activity;
   while (const dirent* entry = readdir(dir.get())) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const std::string process = std::string("/proc/") + entry->d_name;
     // pid (comm) state ppid pgrp ... utime stime: the name may hold anything, so the
     // fields are counted from its closing parenthesis.
-    const std::string stat = readProcFile(proc.get(), std::string(entry->d_name) + "/stat");
+    const std::string stat = readSmallFile(process + "/stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
@@ -145,7 +136,7 @@ GroupActivity groupActivity(pid_t group) {
     fields >> utime >> stime;
     ++activity.processes;
     activity.cpuTicks += utime + stime;
-    std::istringstream io(readProcFile(proc.get(), std::string(entry->d_name) + "/io"));
+    std::istringstream io(readSmallFile(process + "/io"));
     for (std::string key; io >> key;) {
       std::uint64_t bytes = 0;
       io >> bytes;
