@@ -91,13 +91,14 @@ int convert(ConvertOptions options) {
                           ::isatty(STDERR_FILENO) == 1);
   for (const DocumentRecord& record : unreadable) report.add(record);
 
+  const unsigned offices = options.jobs != 0 ? options.jobs : defaultJobs();
   ConversionRun run{
       .job = options.job,
       .documents = std::move(documents),
       .outputs = {},
       .paginorFolder = platform::paginorFolder(),
-      .office = platform::office::OfficeSettings::forPrograms(),
-      .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
+      .office = platform::office::OfficeSettings::forPrograms(static_cast<int>(offices)),
+      .offices = offices,
       .automation = {},
       .interrupted = &g_interrupted,
       .report = [&](const DocumentRecord& record) { report.add(record); },

@@ -21,6 +21,7 @@ enum class FailureCause {
   NameTooLong,        // the file system refuses the output's name
   NotWritten,         // the PDF could not be written, for a reason the system did not give
   OfficeEnded,        // the office ended or stopped answering in the middle of the work
+  TooMuchMemory,      // the document took the office to its memory limit
   NoOffice,           // no office could be started
   NoPrinter,          // there is no printer at all
   PrinterMissing,     // the chosen printer is not installed (any more)

@@ -14,6 +14,7 @@ enum class CallStatus {
   NoPrinter,        // printing asked for, but the office has no printer
   TimedOut,         // the office did not answer in time and was ended
   OfficeGone,       // the office has ended (quit, killed or crashed)
+  OutOfMemory,      // the office reached its memory limit on the document and was ended
   WriteFailed,      // the output could not be written at its target (see systemError)
   Failed,           // any other failure reported by the office
 };

@@ -6,7 +6,7 @@
 
 namespace edorix::platform::ui {
 
-// Warnings and above would show by default; the lines logged here are debug and info.
+// Warnings and above show by default; the other lines logged here are debug and info.
 Q_LOGGING_CATEGORY(officeLog, "edorix.office", QtWarningMsg)
 Q_LOGGING_CATEGORY(jobLog, "edorix.job", QtWarningMsg)
 Q_LOGGING_CATEGORY(detectLog, "edorix.detect", QtWarningMsg)
@@ -35,6 +35,8 @@ void installLogCategories() {
     const QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
     if (level == LogLevel::Debug) {
       qCDebug(lines).noquote() << text;
+    } else if (level == LogLevel::Warning) {
+      qCWarning(lines).noquote() << text;
     } else {
       qCInfo(lines).noquote() << text;
     }

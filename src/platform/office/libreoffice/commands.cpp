@@ -1,8 +1,11 @@
 #include "platform/office/libreoffice/commands.h"
 
 #include <rtl/digest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "platform/office/libreoffice/profile.h"
@@ -45,10 +48,96 @@ std::vector<std::string> hiddenOfficeEnvironment(const std::vector<std::string>&
   return environment;
 }
 
+namespace {
+
+// The value of `name` in `environment`; nullopt when it is not set.
+std::optional<std::string> variable(const std::vector<std::string>& environment,
+                                    std::string_view name) {
+  for (const auto& entry : environment) {
+    if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> jailCommandLine(const JailLaunch& jail,
+                                         const std::vector<std::string>& office) {
+  std::vector<std::string> argv = {jail.jailProgram, "--unshare-all", "--die-with-parent",
+                                   "--ro-bind", "/usr", "/usr"};
+  // The top-level folders of programs and libraries: links into /usr on a merged system,
+  // folders of their own on an older one.
+  for (const char* top : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+    struct stat info {};
+    if (::lstat(top, &info) != 0) continue;
+    if (S_ISLNK(info.st_mode)) {
+      std::array<char, 256> target{};
+      const ssize_t length = ::readlink(top, target.data(), target.size() - 1);
+      if (length > 0) argv.insert(argv.end(), {"--symlink", std::string(target.data(), length), top});
+    } else if (S_ISDIR(info.st_mode)) {
+      argv.insert(argv.end(), {"--ro-bind", top, top});
+    }
+  }
+  // An office installed outside /usr (in /opt) brings its installation folder.
+  if (!jail.programFolder.starts_with("/usr/")) {
+    const std::string installation = jail.programFolder + "/..";
+    argv.insert(argv.end(), {"--ro-bind", installation, installation});
+  }
+  // What the office and its libraries read of /etc: its own configuration, the fonts and
+  // their cache, the loader's cache, the time zone. No accounts, no user data.
+  for (const char* path : {"/etc/libreoffice", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime",
+                           "/etc/alternatives", "/var/cache/fontconfig"}) {
+    argv.insert(argv.end(), {"--ro-bind-try", path, path});
+  }
+  for (const auto& path : jail.readOnly) argv.insert(argv.end(), {"--ro-bind-try", path, path});
+  argv.insert(argv.end(), {"--proc", "/proc", "--dev", "/dev"});
+  if (jail.temporaryBytes > 0) argv.insert(argv.end(), {"--size", std::to_string(jail.temporaryBytes)});
+  argv.insert(argv.end(), {"--tmpfs", "/tmp", "--bind", jail.profileFolder, jail.profileFolder});
+  for (const auto& socket : jail.sockets) argv.insert(argv.end(), {"--bind", socket, socket});
+  argv.insert(argv.end(), {"--chdir", "/tmp"});
+  if (jail.infoFd >= 0) argv.insert(argv.end(), {"--info-fd", std::to_string(jail.infoFd)});
+  argv.push_back("--");
+  argv.insert(argv.end(), office.begin(), office.end());
+  return argv;
+}
+
+std::vector<std::string> jailedEnvironment(const std::vector<std::string>& parent) {
+  std::vector<std::string> environment;
+  for (const auto& entry : hiddenOfficeEnvironment(parent)) {
+    const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    const bool kept = name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") ||
+                      name == "TZ" || name == "HOME" || name == "GLIBC_TUNABLES" || name == "CUPS_SERVER" ||
+                      name == "CUPS_SERVERROOT" || name.starts_with("SAL_");
+    if (kept) environment.push_back(entry);
+  }
+  environment.push_back("TMPDIR=/tmp");
+  environment.push_back("PATH=/usr/bin:/bin");
+  return environment;
+}
+
+JailPrinting jailPrinting(const std::vector<std::string>& environment) {
+  JailPrinting printing;
+  std::string socket = "/run/cups/cups.sock";
+  if (const auto server = variable(environment, "CUPS_SERVER"); server && server->starts_with('/'))
+    socket = *server;
+  struct stat info {};
+  if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) printing.sockets.push_back(socket);
+  const auto root = variable(environment, "CUPS_SERVERROOT");
+  printing.readOnly.push_back(root && root->starts_with('/') ? *root : "/etc/cups/client.conf");
+  if (const auto home = variable(environment, "HOME"); home && home->starts_with('/'))
+    printing.readOnly.push_back(*home + "/.cups");
+  return printing;
+}
+
 std::string pipeConnection(const std::string& pipeName) { return "pipe,name=" + pipeName; }
 
 std::string pipeSocketPath(const std::string& pipeName, unsigned uid) {
   return "/tmp/OSL_PIPE_" + std::to_string(uid) + "_" + pipeName;
+}
+
+std::string jailedPipeSocketPath(const std::string& pipeName) {
+  return "/tmp/OSL_PIPE_" + pipeName;
 }
 
 std::string singleOfficePipeName(const std::string& profileUrl) {

@@ -54,12 +54,52 @@ std::vector<std::string> officeCommandLine(const OfficeLaunch& launch);
 // one that already names glibc.malloc.hugetlb is left as it is.
 std::vector<std::string> hiddenOfficeEnvironment(const std::vector<std::string>& parent);
 
+// What the jail of a hidden office holds besides the office's installation.
+struct JailLaunch {
+  std::string jailProgram;     // bubblewrap
+  std::string programFolder;   // the office's program folder (its installation, read-only)
+  std::string profileFolder;   // bound read-write at its own path
+  std::uint64_t temporaryBytes = 0;  // the size of its /tmp, in memory; 0: the tmpfs default
+  std::vector<std::string> sockets;  // local sockets bound in at their own paths (printing)
+  std::vector<std::string> readOnly; // further files or folders bound in read-only, if present
+  int infoFd = -1;  // where bubblewrap reports the jail's process id; -1: nowhere
+};
+
+// The argument vector that runs `office` (an argument vector, absolute path first) in a
+// jail: new user, mount, process, network, IPC and host-name namespaces, no network at
+// all, and a file system of the system's programs and libraries, the fonts and office
+// configuration of /etc, the office's profile, the bound sockets and a /tmp in memory
+// of `temporaryBytes`. Nothing of the user's home or of any other folder is in it. The
+// jail ends with the process that started it.
+std::vector<std::string> jailCommandLine(const JailLaunch& jail,
+                                         const std::vector<std::string>& office);
+
+// The environment of a jailed office: from `parent`, only what the office reads for its
+// language, time zone, home, printing and the C library's tuning, with TMPDIR at /tmp.
+// Nothing else of the user's environment (a token, a proxy) goes in.
+std::vector<std::string> jailedEnvironment(const std::vector<std::string>& parent);
+
+// What printing needs in a jail, as `environment` points at it: the print scheduler's
+// socket (CUPS_SERVER when it names one, else the scheduler's usual socket), and,
+// read-only, the client's configuration (CUPS_SERVERROOT, else /etc/cups/client.conf)
+// and the user's printer choices (~/.cups), which make the user's default printer the
+// office's. Sockets that do not exist are left out.
+struct JailPrinting {
+  std::vector<std::string> sockets;
+  std::vector<std::string> readOnly;
+};
+JailPrinting jailPrinting(const std::vector<std::string>& environment);
+
 // The connection description of a pipe, "pipe,name=<pipe>".
 std::string pipeConnection(const std::string& pipeName);
 
 // The socket file through which the office of user `uid` accepts connections on a pipe:
 // /tmp/OSL_PIPE_<uid>_<pipe>. The office leaves it behind when it is killed.
 std::string pipeSocketPath(const std::string& pipeName, unsigned uid);
+
+// The socket file of a pipe in a jailed office's /tmp: /tmp/OSL_PIPE_<pipe>. The jail has
+// no user accounts, so the office, which cannot name its user, leaves the number out.
+std::string jailedPipeSocketPath(const std::string& pipeName);
 
 // The pipe on which every office listens for a second start on its profile, to take over
 // that start's documents: "SingleOfficeIPC_" and the MD5 digest of the profile's URL (as

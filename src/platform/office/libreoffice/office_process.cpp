@@ -1,11 +1,15 @@
 #include "platform/office/libreoffice/office_process.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -25,15 +29,24 @@ std::vector<char*> pointersOf(const std::vector<std::string>& strings) {
   return pointers;
 }
 
-// In the forked child: only async-signal-safe calls until exec.
-[[noreturn]] void execChild(char* const* argv, char* const* environment, int devNull) {
+// In the forked child: only async-signal-safe calls until exec. `passFd`, unless -1,
+// becomes descriptor 3; `failures`, unless -1, receives errno when exec fails.
+[[noreturn]] void execChild(char* const* argv, char* const* environment, int devNull,
+                            int passFd = -1, int failures = -1) {
   dup2(devNull, STDIN_FILENO);
   dup2(devNull, STDOUT_FILENO);
   dup2(devNull, STDERR_FILENO);
-  // No descriptor of Edorix (another office's connection above all) may stay open
-  // in the office, or that connection would never see its office end.
-  close_range(3, ~0U, 0);
+  if (failures >= 0) failures = fcntl(failures, F_DUPFD_CLOEXEC, 10);  // clear of 3
+  if (passFd >= 0) dup2(passFd, 3);  // without close-on-exec
+  // No other descriptor of Edorix (another office's connection above all) may stay open
+  // in the office, or that connection would never see its office end; the failure pipe
+  // stays open up to the exec.
+  close_range(passFd >= 0 ? 4 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
   execve(argv[0], argv, environment);
+  if (failures >= 0) {
+    const int error = errno;
+    (void)!write(failures, &error, sizeof error);
+  }
   _exit(127);
 }
 
@@ -42,31 +55,52 @@ std::vector<char*> pointersOf(const std::vector<std::string>& strings) {
 OfficeProcess::~OfficeProcess() { killGroup(); }
 
 bool OfficeProcess::start(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment, std::string* error) {
+                          const std::vector<std::string>& environment,
+                          const ProcessOptions& options, std::string* error) {
   if (m_pid != 0) killGroup();
   auto pointers = pointersOf(argv);
   auto environmentPointers = pointersOf(environment);
-  const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devNull < 0) {
-    *error = std::string("cannot open /dev/null: ") + std::strerror(errno);
+  const UniqueFd devNull(open("/dev/null", O_RDWR | O_CLOEXEC));
+  int execFailure[2];
+  if (!devNull || pipe2(execFailure, O_CLOEXEC) != 0) {
+    *error = std::string("cannot start the office: ") + std::strerror(errno);
     return false;
   }
+  const UniqueFd failureRead(execFailure[0]);
+  UniqueFd failureWrite(execFailure[1]);
+  struct rlimit limit {};
+  limit.rlim_cur = limit.rlim_max = options.addressSpace;
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
-    setpgid(0, 0);
+    // A session of its own: its group is the one to end, and it has no terminal that a
+    // document's code could open to type into the user's shell.
+    setsid();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the starter ended before the signal was armed
-    execChild(pointers.data(), environmentPointers.data(), devNull);
+    if (options.addressSpace > 0) setrlimit(RLIMIT_AS, &limit);
+    if (options.ownNetwork) unshare(CLONE_NEWNET);  // where the system allows it
+    execChild(pointers.data(), environmentPointers.data(), devNull.get(), options.passFd,
+              failureWrite.get());
   }
   const int forkError = errno;
-  close(devNull);
+  failureWrite.reset();
   if (pid < 0) {
     *error = std::string("cannot start the office: ") + std::strerror(forkError);
     return false;
   }
-  setpgid(pid, pid);  // also from this side, so that the group exists before we use it
+  // The pipe closes at exec: by then the child has its session (whose id is its own) and
+  // nothing signals a group that does not exist yet.
+  int execError = 0;
+  ssize_t got = 0;
+  while ((got = read(failureRead.get(), &execError, sizeof execError)) < 0 && errno == EINTR) {
+  }
   m_pid = pid;
+  if (got == sizeof execError) {
+    killGroup();
+    *error = "cannot start " + argv[0] + ": " + std::strerror(execError);
+    return false;
+  }
   return true;
 }
 
@@ -112,7 +146,7 @@ void OfficeProcess::signalGroup(int signal) {
   if (const pid_t pid = m_pid.load(); pid != 0) killpg(pid, signal);
 }
 
-GroupActivity groupActivity(pid_t group) {
+GroupActivity groupActivity(pid_t group, GroupMemory* memory) {
   GroupActivity activity;
   const DirHandle dir =
       openFolderStream(UniqueFd(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
@@ -136,6 +170,15 @@ GroupActivity groupActivity(pid_t group) {
     fields >> utime >> stime;
     ++activity.processes;
     activity.cpuTicks += utime + stime;
+    if (memory) {
+      // Fields 16 to 22, then vsize (bytes) and rss (pages).
+      for (int field = 16; field < 23; ++field) fields >> skipped;
+      std::uint64_t addressSpace = 0, residentPages = 0;
+      fields >> addressSpace >> residentPages;
+      static const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+      memory->residentBytes += residentPages * pageSize;
+      memory->largestAddressSpace = std::max(memory->largestAddressSpace, addressSpace);
+    }
     std::istringstream io(readSmallFile(process + "/io"));
     for (std::string key; io >> key;) {
       std::uint64_t bytes = 0;

@@ -12,8 +12,16 @@
 // Starting and ending an office process; plain POSIX, no UNO.
 namespace edorix::platform::office {
 
-// A child process in a process group of its own, which receives SIGKILL when the
-// thread that started it ends. The destructor kills the group and reaps the child,
+// How an office process is started beyond its arguments and environment.
+struct ProcessOptions {
+  std::uint64_t addressSpace = 0;  // the limit of each process's address space; 0: none
+  bool ownNetwork = false;  // in a network namespace of its own (nothing reaches out), if
+                            // the system lets this process make one; else as it is
+  int passFd = -1;          // handed to the program as its descriptor 3; -1: none
+};
+
+// A child process in a session and process group of its own (no terminal to reach),
+// which receives SIGKILL when the thread that started it ends. The destructor kills the group and reaps the child,
 // so no office outlives its owner. Reaping is safe from two threads at once (the
 // owner's and the watchdog's): the child is reaped once, and its id is never signalled
 // after that.
@@ -25,10 +33,10 @@ class OfficeProcess {
   OfficeProcess& operator=(const OfficeProcess&) = delete;
 
   // Starts argv (argv[0] an absolute path) in `environment` ("NAME=value" each), with
-  // standard streams on /dev/null and no other inherited descriptor; false and *error
-  // when it cannot be started.
+  // standard streams on /dev/null and no other inherited descriptor but options.passFd;
+  // false and *error when it cannot be started (argv[0] cannot be run included).
   bool start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-             std::string* error);
+             const ProcessOptions& options, std::string* error);
   // Process id (and group id) of the running child; 0 when none runs.
   pid_t pid() const { return m_pid.load(); }
   // True when the child has ended (it is then reaped); its wait status in *status.
@@ -53,9 +61,14 @@ struct GroupActivity {
   int processes = 0;
   bool operator==(const GroupActivity&) const = default;
 };
-// The activity of the group `group` now, from /proc; processes of other users, which
-// cannot be read, count as idle.
-GroupActivity groupActivity(pid_t group);
+// The memory the processes of a group hold.
+struct GroupMemory {
+  std::uint64_t residentBytes = 0;      // all of them together
+  std::uint64_t largestAddressSpace = 0;  // the one with the largest address space
+};
+// The activity of the group `group` now, from /proc, and its memory in *memory when
+// asked for; processes of other users, which cannot be read, count as idle and empty.
+GroupActivity groupActivity(pid_t group, GroupMemory* memory = nullptr);
 
 // Starts argv detached from Edorix: a new session, reparented to init, never waited
 // for or killed by Edorix (the visible office that stays with the user).

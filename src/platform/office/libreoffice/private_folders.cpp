@@ -41,6 +41,22 @@ std::optional<PrivateFolder> PrivateFolder::openRoot(const std::string& root, st
                        std::move(own.path));
 }
 
+std::optional<PrivateFolder> PrivateFolder::openSeenAs(const std::string& hostParent,
+                                                      const std::string& name,
+                                                      const std::string& officePath,
+                                                      std::string* error) {
+  UniqueFd parent(::open(hostParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd = parent && plainName(name)
+                    ? UniqueFd(::openat(parent.get(), name.c_str(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+                    : UniqueFd();
+  if (!fd) {
+    *error = failure("cannot open", hostParent + "/" + name, errno);
+    return std::nullopt;
+  }
+  return PrivateFolder(std::move(parent), name, std::move(fd), officePath);
+}
+
 std::optional<PrivateFolder> PrivateFolder::folder(const std::string& name,
                                                    std::string* error) const {
   // Inside its own folders the layer owns every entry: what is no folder goes as well.

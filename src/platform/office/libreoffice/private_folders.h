@@ -19,6 +19,14 @@ class PrivateFolder {
   // be opened or made, or when a file stands where one of those levels belongs.
   static std::optional<PrivateFolder> openRoot(const std::string& root, std::string* error);
 
+  // The folder `name` of the folder `hostParent` (a path this process can open, such as
+  // /proc/<pid>/root for the root of a jailed office), opened without following a link at
+  // `name`, and known to the office by `officePath`: what pathOf() gives inside it is what
+  // that office sees, not what this process opens. nullopt and *error when it cannot.
+  static std::optional<PrivateFolder> openSeenAs(const std::string& hostParent,
+                                                 const std::string& name,
+                                                 const std::string& officePath, std::string* error);
+
   // The folder `name` (one level) inside this one, opened or made as openRoot does; a
   // file or anything else standing there is removed as itself first. nullopt and *error
   // when it cannot.
@@ -37,10 +45,15 @@ class PrivateFolder {
   int fd() const { return m_fd.get(); }
   // Its name in the folder it was opened in.
   const std::string& name() const { return m_name; }
-  // Its path, for what only takes paths (the office, file URLs).
+  // Its path as the office sees it, for what only takes paths (the office, file URLs).
   const std::string& path() const { return m_path; }
-  // The path of the entry `name` inside it.
+  // The path of the entry `name` inside it, as the office sees it.
   std::string pathOf(const std::string& name) const { return m_path + "/" + name; }
+  // A path through which this process reaches the entry `name` inside it, for as long as
+  // the folder is held: through its descriptor, so no link swapped in on the way counts.
+  std::string reachOf(const std::string& name) const {
+    return "/proc/self/fd/" + std::to_string(m_fd.get()) + "/" + name;
+  }
 
  private:
   PrivateFolder(UniqueFd parent, std::string name, UniqueFd fd, std::string path);

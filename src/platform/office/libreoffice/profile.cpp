@@ -41,9 +41,11 @@ std::string officeBuildId(const std::string& programFolder) {
 }
 
 // The settings an office of Edorix starts with. A hidden office never locks, backs up,
-// auto-saves or runs macros, and prints only the active sheet of a workbook. Marking
-// the profile as already used by this version spares every new profile the office's
-// graphics self-test of several seconds.
+// auto-saves or runs macros, never updates a link, refuses every link of a document to
+// other content (pictures, included files, frames: no trusted location is configured, so
+// every document counts as untrusted), and prints only the active sheet of a workbook.
+// Marking the profile as already used by this version spares every new profile the
+// office's graphics self-test of several seconds.
 std::string configuration(const std::string& programFolder, bool hidden) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -63,6 +65,12 @@ std::string configuration(const std::string& programFolder, bool hidden) {
     xml += item("/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false");
     xml +=
         item("/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true");
+    xml += item("/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3");
+    xml += item("/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks",
+                "true");
+    // Never: 2 in Writer's scale of link updates, 1 in Calc's.
+    xml += item("/org.openoffice.Office.Writer/Content/Update", "Link", "2");
+    xml += item("/org.openoffice.Office.Calc/Content/Update", "Link", "1");
     xml += item("/org.openoffice.Office.Calc/Print/Other", "AllSheets", "false");
   }
   xml += "</oor:items>\n";
@@ -110,6 +118,10 @@ bool prepare(const PrivateFolder& folder, const std::string& programFolder, bool
     return false;
   }
   constexpr const char* kSettings = "registrymodifications.xcu";
+  // A hidden office's settings are written anew at every start, so that what a document
+  // or an earlier version left there never weakens them; a visible office keeps the
+  // settings its user made.
+  if (hidden) user->remove(kSettings);
   if (!hasPlainFile(*user, kSettings) &&
       !writeNewFile(*user, kSettings, configuration(programFolder, hidden), error))
     return false;
@@ -173,6 +185,27 @@ std::optional<HiddenProfile> HiddenProfile::acquire(const std::string& root,
 
 std::optional<PrivateFolder> HiddenProfile::freshWorkFolder(std::string* error) const {
   return m_folder.freshFolder("work", error);
+}
+
+std::optional<PrivateFolder> HiddenProfile::freshTemporaryFolder(std::string* error) const {
+  return m_folder.freshFolder("tmp", error);
+}
+
+void HiddenProfile::sweepFreeSlots(const std::string& root) {
+  std::string error;
+  const auto rootFolder = PrivateFolder::openRoot(root, &error);
+  if (!rootFolder) return;
+  for (int slot = 0; slot < kMaxSlots; ++slot) {
+    const std::string name = "hidden-" + std::to_string(slot);
+    struct stat info {};
+    if (::fstatat(rootFolder->fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const UniqueFd lock = openLockFile(*rootFolder, name + ".lock");
+    if (!lock || flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;  // an office runs there
+    if (const auto folder = rootFolder->folder(name, &error)) {
+      folder->remove("work");
+      folder->remove("tmp");
+    }
+  }
 }
 
 void HiddenProfile::reset() {

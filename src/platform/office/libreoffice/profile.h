@@ -29,8 +29,15 @@ class HiddenProfile {
   // what an earlier office on this slot left there goes. nullopt and *error when it
   // cannot be made.
   std::optional<PrivateFolder> freshWorkFolder(std::string* error) const;
+  // The profile's temporary folder (tmp/), new and empty, for an office that runs
+  // without a jail; nullopt and *error when it cannot be made.
+  std::optional<PrivateFolder> freshTemporaryFolder(std::string* error) const;
   // Empties the profile, so that the next start creates it afresh (after a failed start).
   void reset();
+  // Removes what offices of Edorix processes that were killed left in the slots below
+  // `root` that no running office holds: the copies of their documents (work/) and
+  // their temporary files (tmp/).
+  static void sweepFreeSlots(const std::string& root);
 
  private:
   HiddenProfile(PrivateFolder root, PrivateFolder folder, std::string programFolder, UniqueFd lock);

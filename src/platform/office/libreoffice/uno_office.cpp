@@ -1,7 +1,11 @@
 #include "platform/office/libreoffice/uno_office.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
@@ -19,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -38,6 +43,8 @@ constexpr int kMaxRestarts = 3;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kTerminateWait = std::chrono::milliseconds(10000);
 constexpr const char* kHiddenPipePrefix = "edorix_hidden_";
+// How close to its memory limit an office may come before the watch ends it.
+constexpr std::uint64_t kMemoryMargin = std::uint64_t{64} << 20;
 
 // The UNO runtime of this process is process-wide by nature: it is bootstrapped once,
 // from the office's own program folder, and kept until the program exits (the runtime
@@ -74,11 +81,57 @@ std::string describeExit(int status) {
   return "status " + std::to_string(status);
 }
 
-// Removes the socket file of a pipe, when it is one of this user's.
+// Removes the socket file of a pipe, or the link to a jailed office's socket, when it is
+// one of this user's.
 void removeSocket(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid())
+  if (lstat(path.c_str(), &info) == 0 && (S_ISSOCK(info.st_mode) || S_ISLNK(info.st_mode)) &&
+      info.st_uid == getuid())
     unlink(path.c_str());
+}
+
+// Says once in the program's life, to whoever reads its warnings, what an office loses
+// without its jail.
+void warnUnjailed(const std::string& jailProgram, const std::string& why) {
+  static std::atomic<bool> warned{false};
+  if (warned.exchange(true)) return;
+  platform::log(LogCategory::Office, LogLevel::Warning,
+                "hidden offices run without their jail (" + jailProgram + ": " + why +
+                    "): a document's links can reach the network and every file this user "
+                    "may read; install bubblewrap and allow user namespaces for the jail");
+}
+
+// The size of a jail's /tmp, which holds a document's copy, its PDF and the office's
+// temporary files: as much as the office may take in memory.
+std::uint64_t temporaryBytes(const OfficeSettings& settings) { return settings.memoryLimit; }
+
+// The process id that bubblewrap reports on `fd` as the jail's first process ("child-pid":
+// N); 0 when it closes the descriptor without one or says nothing within `timeout`.
+pid_t readJailPid(int fd, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string text;
+  constexpr std::string_view kKey = "\"child-pid\":";
+  for (;;) {
+    if (const auto key = text.find(kKey); key != std::string::npos) {
+      std::size_t at = key + kKey.size();
+      while (at < text.size() && text[at] == ' ') ++at;
+      std::size_t end = at;
+      while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+      if (end > at && end < text.size()) return static_cast<pid_t>(std::atol(text.substr(at).c_str()));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || text.size() > 4096) return 0;
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return 0;
+    char buffer[512];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return 0;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
 }
 
 }  // namespace
@@ -140,10 +193,10 @@ OfficeInstance::OfficeInstance(OfficeSettings settings, std::shared_ptr<Watchdog
     : m_settings(std::move(settings)), m_watchdog(std::move(watchdog)), m_visible(visible) {}
 
 Result<std::shared_ptr<OfficeInstance>> OfficeInstance::startHidden(
-    const OfficeSettings& settings, std::shared_ptr<Watchdog> watchdog) {
+    const OfficeSettings& settings, std::shared_ptr<Watchdog> watchdog, JailState* jail) {
   Result<std::shared_ptr<OfficeInstance>> out;
   auto office = std::make_shared<OfficeInstance>(settings, std::move(watchdog), false);
-  out.call = office->startOwn();
+  out.call = office->startOwn(jail);
   if (out.ok()) {
     out.value = std::move(office);
   } else {
@@ -161,29 +214,31 @@ Result<std::shared_ptr<OfficeInstance>> OfficeInstance::connectVisible(
   return out;
 }
 
-OfficeInstance::~OfficeInstance() {
+OfficeInstance::~OfficeInstance() { quit("it has quit"); }
+
+void OfficeInstance::quit(const std::string& reason) {
   if (m_ended || m_visible || !m_desktop.is()) {
-    end("it has quit");
+    end(reason);
     return;
   }
   // Terminating needs the main thread.
   if (m_lane) m_lane->release();
-  const auto ticket = m_watchdog->arm(kTerminateWait, [pid = m_process.pid()] {
-    if (pid > 0) killpg(pid, SIGKILL);
+  const auto ticket = m_watchdog->arm(kTerminateWait, [process = &m_process] {
+    process->signalGroup(SIGKILL);
   });
   try {
     m_desktop->terminate();
-  } catch (...) {
+  } catch (const css::uno::Exception& e) {
     // The office often goes before its answer arrives; it is ended below in any case.
     platform::log(LogCategory::Office, LogLevel::Debug,
-                  "the office went before answering terminate");
+                  "the office went before answering terminate: " + toUtf8(e.Message));
   }
   m_watchdog->disarm(ticket);
   if (m_process.pid() != 0) m_process.waitForExit(kTerminateWait);
-  end("it has quit");
+  end(reason);
 }
 
-CallResult OfficeInstance::startOwn() {
+CallResult OfficeInstance::startOwn(JailState* jail) {
   const std::string office = m_settings.programFolder + "/soffice.bin";
   if (access(office.c_str(), X_OK) != 0) {
     return CallResult::failure(CallStatus::Unavailable, "no office program at " + office);
@@ -192,19 +247,31 @@ CallResult OfficeInstance::startOwn() {
   m_profile = HiddenProfile::acquire(m_settings.profileRoot, m_settings.programFolder, &error);
   if (!m_profile) return CallResult::failure(CallStatus::Unavailable, error);
   // What an earlier office on this slot left when its program ended without cleaning up:
-  // its documents' files, and its socket for a second start on the profile.
-  m_work = m_profile->freshWorkFolder(&error);
-  if (!m_work) return CallResult::failure(CallStatus::Unavailable, error);
+  // its socket for a second start on the profile.
   removeSocket(pipeSocketPath(singleOfficePipeName(fileUrl(m_profile->path())), getuid()));
   m_pipe = hiddenPipeName();
   const std::vector<std::string> argv =
       officeCommandLine({m_settings.programFolder, m_profile->path(), m_pipe, false});
-  const std::vector<std::string> environment = hiddenOfficeEnvironment(ownEnvironment());
   for (int attempt = 0;; ++attempt) {
-    if (!m_process.start(argv, environment, &error))
-      return CallResult::failure(CallStatus::Unavailable, error);
+    bool started = false;
+    if (*jail != JailState::Refused && !m_settings.jailProgram.empty()) {
+      started = startJailed(argv, &error);
+      if (!started && *jail == JailState::Untried) {
+        *jail = JailState::Refused;
+        warnUnjailed(m_settings.jailProgram, error);
+      } else if (started) {
+        *jail = JailState::Works;
+      }
+    }
+    if (!started && (*jail == JailState::Refused || m_settings.jailProgram.empty()))
+      started = startUnjailed(argv, &error);
+    if (!started) return CallResult::failure(CallStatus::Unavailable, error);
     int status = -1;
     CallResult connected = connect(m_pipe, true, &status, m_settings.startTimeout);
+    if (connected.ok() && m_jailed && !openJailedWork(&error)) {
+      m_process.killGroup();
+      return CallResult::failure(CallStatus::Unavailable, "no work folder in the jail: " + error);
+    }
     if (connected.ok()) {
       m_lane.emplace([process = &m_process] { return process->hasExited(); });
       return connected;
@@ -218,6 +285,80 @@ CallResult OfficeInstance::startOwn() {
       return connected;
     }
   }
+}
+
+bool OfficeInstance::startJailed(const std::vector<std::string>& office, std::string* error) {
+  const std::vector<std::string> environment = jailedEnvironment(ownEnvironment());
+  const JailPrinting printing = jailPrinting(environment);
+  int info[2];
+  if (pipe2(info, O_CLOEXEC) != 0) {
+    *error = std::string("no pipe for the jail: ") + std::strerror(errno);
+    return false;
+  }
+  UniqueFd infoRead(info[0]);
+  UniqueFd infoWrite(info[1]);
+  JailLaunch jail{.jailProgram = m_settings.jailProgram,
+                  .programFolder = m_settings.programFolder,
+                  .profileFolder = m_profile->path(),
+                  .temporaryBytes = temporaryBytes(m_settings),
+                  .sockets = printing.sockets,
+                  .readOnly = printing.readOnly,
+                  .infoFd = 3};
+  if (!m_process.start(jailCommandLine(jail, office), environment,
+                       {.addressSpace = m_settings.memoryLimit, .passFd = infoWrite.get()},
+                       error))
+    return false;
+  infoWrite.reset();
+  // The jail tells the process id of its first process once it stands, and nothing when it
+  // cannot be made (the kernel refuses it the namespaces).
+  const pid_t inside = readJailPid(infoRead.get(), m_settings.startTimeout);
+  if (inside <= 0) {
+    int status = 0;
+    *error = m_process.waitForExit(std::chrono::milliseconds(2000)) && m_process.hasExited(&status)
+                 ? "the jail could not be made (" + describeExit(status) + ")"
+                 : "the jail did not start";
+    m_process.killGroup();
+    return false;
+  }
+  // The office's pipe is a socket in its /tmp; connections find it through a link in ours,
+  // which leads into the jail once the jail stands.
+  m_jailRoot = "/proc/" + std::to_string(inside) + "/root";
+  const std::string socket = pipeSocketPath(m_pipe, getuid());
+  removeSocket(socket);
+  if (::symlink((m_jailRoot + jailedPipeSocketPath(m_pipe)).c_str(), socket.c_str()) != 0) {
+    *error = "cannot link " + socket + ": " + std::strerror(errno);
+    m_process.killGroup();
+    return false;
+  }
+  m_jailed = true;
+  return true;
+}
+
+bool OfficeInstance::openJailedWork(std::string* error) {
+  // The jail's /tmp is in memory: the office's temporary files, the copies of its
+  // documents and its unfinished PDFs are there and nowhere else, and go with the jail
+  // whatever ends it. This process reaches it through the jail's root, which is the jail's
+  // own only once the office answers (before that, it may still be the machine's).
+  auto temporary = PrivateFolder::openSeenAs(m_jailRoot, "tmp", "/tmp", error);
+  struct statfs kind {};
+  if (temporary && (::fstatfs(temporary->fd(), &kind) != 0 || kind.f_type != TMPFS_MAGIC)) {
+    *error = "the jail's /tmp is not its own";
+    return false;
+  }
+  if (temporary) m_work = temporary->freshFolder("work", error);
+  return m_work.has_value();
+}
+
+bool OfficeInstance::startUnjailed(const std::vector<std::string>& office, std::string* error) {
+  m_work = m_profile->freshWorkFolder(error);
+  if (m_work) m_temporary = m_profile->freshTemporaryFolder(error);
+  if (!m_temporary) return false;
+  std::vector<std::string> environment = hiddenOfficeEnvironment(ownEnvironment());
+  std::erase_if(environment, [](const std::string& v) { return v.starts_with("TMPDIR="); });
+  environment.push_back("TMPDIR=" + m_temporary->path());
+  m_jailed = false;
+  return m_process.start(office, environment,
+                         {.addressSpace = m_settings.memoryLimit, .ownNetwork = true}, error);
 }
 
 CallResult OfficeInstance::startOrJoinVisible() {
@@ -345,7 +486,8 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
     onDeadline = [process = &m_process] { process->signalGroup(SIGKILL); };
   }
   const auto ticket = m_watchdog->arm(deadline, std::move(onDeadline));
-  const auto progress = watchProgress();
+  const auto memory = std::make_shared<MemorySeen>();
+  const auto progress = watchProgress(memory);
   CallResult result;
   bool gone = false;
   bool runtimeError = false;  // the office may have gone: known once the watch is off
@@ -373,7 +515,20 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
     gone = true;
     result.status = CallStatus::OfficeGone;
   }
-  if (stopped) {
+  // An office that failed on its way to the memory limit (an allocation refused at the
+  // limit ends it, or fails the call) failed for want of memory; a normal document stays
+  // far below three quarters of it.
+  const std::uint64_t limit = m_settings.memoryLimit;
+  const bool memoryFailure =
+      !m_visible && !result.ok() && limit > 0 &&
+      (memory->limitReached || memory->largestAddressSpace >= limit / 4 * 3);
+  if (memoryFailure) {
+    // One that is still running has taken what it could and is ended all the same.
+    gone = true;
+    result = CallResult::failure(CallStatus::OutOfMemory,
+                                 std::string(member) + ": the office reached its memory limit of " +
+                                     std::to_string(limit >> 20) + " MiB; it was ended");
+  } else if (stopped) {
     gone = true;
     result = CallResult::failure(
         CallStatus::TimedOut, std::string(member) + ": the office stopped answering (no work for " +
@@ -389,19 +544,34 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   return result;
 }
 
-std::optional<Watchdog::Ticket> OfficeInstance::watchProgress() {
+std::optional<Watchdog::Ticket> OfficeInstance::watchProgress(
+    const std::shared_ptr<MemorySeen>& memory) {
   using namespace std::chrono_literals;
   const auto hangAfter = m_settings.hangAfter;
-  if (m_visible || hangAfter <= 0ms || m_process.pid() == 0) return std::nullopt;
-  // Sampled a few times within hangAfter, at most once a second: a look through /proc.
-  const auto interval = std::clamp<std::chrono::milliseconds>(hangAfter / 5, 50ms, 1s);
+  const std::uint64_t limit = m_settings.memoryLimit;
+  if (m_visible || (hangAfter <= 0ms && limit == 0) || m_process.pid() == 0) return std::nullopt;
+  // Sampled a few times within hangAfter, at most once a second: a look through /proc. An
+  // office grows by tens of MiB a second at most, so the limit is seen coming.
+  const auto interval =
+      hangAfter > 0ms ? std::clamp<std::chrono::milliseconds>(hangAfter / 5, 50ms, 1s) : 1s;
   return m_watchdog->repeat(
-      interval, [process = &m_process, hangAfter, last = GroupActivity{},
+      interval, [process = &m_process, hangAfter, limit, memory, last = GroupActivity{},
                  since = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
         const pid_t pid = process->pid();
         if (pid == 0) return false;  // it has ended: the call learns that by itself
         const auto now = std::chrono::steady_clock::now();
-        const GroupActivity activity = groupActivity(pid);
+        GroupMemory held;
+        const GroupActivity activity = groupActivity(pid, &held);
+        if (held.largestAddressSpace > memory->largestAddressSpace)
+          memory->largestAddressSpace = held.largestAddressSpace;
+        // Ended within reach of the limit, before an allocation fails at it somewhere the
+        // office does not expect.
+        if (limit > 0 && held.largestAddressSpace + kMemoryMargin >= limit) {
+          memory->limitReached = true;
+          process->signalGroup(SIGKILL);
+          return true;
+        }
+        if (hangAfter <= 0ms) return false;
         if (!since || activity != last) {
           last = activity;
           since = now;
@@ -453,6 +623,22 @@ std::optional<PrivateFolder> OfficeInstance::newPrivateFolder() {
   return m_work->freshFolder(std::to_string(++m_folders), &error);
 }
 
+void OfficeInstance::documentLoaded() {
+  ++m_documents;
+  ++m_openDocuments;
+}
+
+void OfficeInstance::documentReleased() { --m_openDocuments; }
+
+bool OfficeInstance::dueForReplacement() const {
+  if (m_visible || m_ended || m_openDocuments > 0) return false;
+  if (m_settings.documentsPerOffice > 0 && m_documents >= m_settings.documentsPerOffice) return true;
+  if (m_settings.replaceAboveBytes == 0 || m_process.pid() == 0) return false;
+  GroupMemory held;
+  groupActivity(m_process.pid(), &held);
+  return held.residentBytes > m_settings.replaceAboveBytes;
+}
+
 void OfficeInstance::end(const std::string& reason) {
   if (!m_ended) {
     m_endReason = reason;
@@ -469,6 +655,8 @@ void OfficeInstance::end(const std::string& reason) {
   // The private copies of its documents and its unfinished exports.
   if (m_work) m_work->removeSelf();
   m_work.reset();
+  if (m_temporary) m_temporary->removeSelf();
+  m_temporary.reset();
   m_profile.reset();
 }
 

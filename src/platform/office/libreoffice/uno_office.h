@@ -6,6 +6,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -39,16 +40,21 @@ css::uno::Sequence<css::beans::PropertyValue> toUno(const PropertyList& properti
 // in /tmp (a program that crashed takes its office with it, but not the office's socket).
 void removeStaleOfficeSockets();
 
+// Whether the hidden offices of a pool run jailed: unknown until the first start tells.
+enum class JailState { Untried, Works, Refused };
+
 // A running office: a hidden one of Edorix's own (its process group, private profile
 // slot and pipe), or the link to the visible office, which belongs to the user. Once it
 // has ended (quit, killed, crashed or timed out) every call fails with OfficeGone; it
 // never comes back, a new instance takes its place.
 class OfficeInstance {
  public:
-  // Starts a hidden office on a free profile slot and connects to it; Unavailable (and
-  // no process left) when it cannot.
+  // Starts a hidden office on a free profile slot, in its jail unless `jail` says the jail
+  // was refused (a first start that finds it refused says so there), and connects to it;
+  // Unavailable (and no process left) when it cannot.
   static Result<std::shared_ptr<OfficeInstance>> startHidden(const OfficeSettings& settings,
-                                                             std::shared_ptr<Watchdog> watchdog);
+                                                             std::shared_ptr<Watchdog> watchdog,
+                                                             JailState* jail);
   // Connects to the visible office of Edorix, starting it detached when none runs;
   // Unavailable without a display or an office.
   static Result<std::shared_ptr<OfficeInstance>> connectVisible(const OfficeSettings& settings,
@@ -67,8 +73,9 @@ class OfficeInstance {
   // since the last call, and ends it.
   bool alive();
   // Runs `body` against the office under `deadline`. Exceptions become failures: a gone
-  // office OfficeGone (TimedOut when the deadline or the hang check ended it), anything
-  // else `onError`. A hidden office that misses the deadline is killed; for a visible one
+  // office OfficeGone (TimedOut when the deadline or the hang check ended it, OutOfMemory
+  // when it reached its memory limit or failed on the way there), anything else
+  // `onError`. A hidden office that comes within reach of its memory limit is ended. A hidden office that misses the deadline is killed; for a visible one
   // only the link is cut. A hidden office that does no work at all (no CPU time, no
   // reading or writing) for the settings' hangAfter has stopped and is killed too, long
   // before the deadline of a big document. A hidden office runs the calls of `body` on its
@@ -88,9 +95,20 @@ class OfficeInstance {
   // A new empty folder for one document's files, private to this office (inside a hidden
   // office's profile); nullopt when it cannot be made.
   std::optional<PrivateFolder> newPrivateFolder();
+  // Asks a hidden office that still runs to terminate, waits for it to end (killing it
+  // if it does not) and ends it; only cuts the link to a visible one.
+  void quit(const std::string& reason);
   // Ends the office at once: a hidden office's process group is killed, its pipe's socket
   // file and its private folders removed, its profile slot given back.
   void end(const std::string& reason);
+  // Counts a document loaded into the office, and one let go of.
+  void documentLoaded();
+  void documentReleased();
+  // True when a hidden office that holds no document has served its number of documents
+  // or grown past the size at which the settings replace it.
+  bool dueForReplacement() const;
+  // True when the office runs in its jail.
+  bool jailed() const { return m_jailed; }
 
   // The office process (0 for a visible office, or once it has ended).
   pid_t pid() const { return m_process.pid(); }
@@ -98,15 +116,28 @@ class OfficeInstance {
   const Reference<css::frame::XDesktop2>& desktop() const { return m_desktop; }
 
  private:
-  CallResult startOwn();
+  CallResult startOwn(JailState* jail);
+  // Starts the office process of `office` (its argument vector) in the jail, the work
+  // folder in the jail's memory and the pipe's link in place; false and *error when the
+  // jail cannot be made.
+  bool startJailed(const std::vector<std::string>& office, std::string* error);
+  // Opens the work folder in the jail's /tmp, once the jailed office answers.
+  bool openJailedWork(std::string* error);
+  // Starts it without a jail, its temporary and work folders inside its profile.
+  bool startUnjailed(const std::vector<std::string>& office, std::string* error);
   CallResult startOrJoinVisible();
   // Connects to the office listening on `pipe`, trying until `timeout` has passed.
   CallResult connect(const std::string& pipe, bool watchProcess, int* exitStatus,
                      std::chrono::milliseconds timeout);
   void disconnect();
-  // Arms the hang check of a call of a hidden office; nothing for a visible one or when
-  // the settings turn it off.
-  std::optional<Watchdog::Ticket> watchProgress();
+  // What the watch of one call saw of the office's memory.
+  struct MemorySeen {
+    std::atomic<std::uint64_t> largestAddressSpace{0};
+    std::atomic<bool> limitReached{false};  // the watch ended the office for it
+  };
+  // Arms the hang and memory checks of a call of a hidden office, which note what they
+  // see in `memory`; nothing for a visible one or when the settings turn both off.
+  std::optional<Watchdog::Ticket> watchProgress(const std::shared_ptr<MemorySeen>& memory);
   // The socket files of the office's pipes.
   std::vector<std::string> socketFiles() const;
 
@@ -124,7 +155,12 @@ class OfficeInstance {
   Reference<css::frame::XDesktop2> m_desktop;
   std::optional<MainThreadLane> m_lane;  // a hidden office's main thread, for its calls
   std::optional<PrivateFolder> m_work;   // holds the private folders of its documents
+  std::optional<PrivateFolder> m_temporary;  // its TMPDIR, when it runs without a jail
   int m_folders = 0;
+  bool m_jailed = false;
+  std::string m_jailRoot;  // /proc/<pid>/root of the jail's first process
+  int m_documents = 0;      // loaded into it so far
+  int m_openDocuments = 0;  // loaded and not yet let go of
 };
 
 // The offices of one factory: the one hidden office that serves every Excel, Word and
@@ -167,9 +203,10 @@ class OfficePool : public std::enable_shared_from_this<OfficePool> {
   std::shared_ptr<Watchdog> m_watchdog;
   std::shared_ptr<OfficeInstance> m_hidden;           // in use, or kept idle
   std::weak_ptr<OfficeInstance> m_handed;             // what its holders share; expired while idle
+  JailState m_jail = JailState::Untried;
   std::optional<Watchdog::Ticket> m_idleEnd;          // ends the idle office once its time is up
   std::chrono::steady_clock::time_point m_idleUntil;  // when the idle office's time is up
-  bool m_sweptSockets = false;
+  bool m_sweptLeftovers = false;
 };
 
 }  // namespace edorix::platform::office

@@ -30,7 +30,11 @@ std::shared_ptr<OfficeInstance> OfficePool::hand(const std::shared_ptr<OfficeIns
 }
 
 Result<std::shared_ptr<OfficeInstance>> OfficePool::hiddenOffice() {
-  if (auto handed = m_handed.lock(); handed && handed->alive()) return {{}, handed};
+  if (auto handed = m_handed.lock(); handed && handed->alive()) {
+    if (!handed->dueForReplacement()) return {{}, handed};
+    // Between two documents: its holders find it ended and come back for the new one.
+    handed->quit("it was replaced by a fresh office");
+  }
   if (m_handed.expired() && m_hidden) {
     // Kept idle: it serves again unless its idle time ran out (whether or not the watchdog
     // has ended it yet), it ended by itself, or it no longer answers.
@@ -38,15 +42,19 @@ Result<std::shared_ptr<OfficeInstance>> OfficePool::hiddenOffice() {
     m_idleEnd.reset();
     if (ended || std::chrono::steady_clock::now() >= m_idleUntil)
       m_hidden->end("it was idle for too long");
+    if (m_hidden->alive() && m_hidden->dueForReplacement())
+      m_hidden->quit("it was replaced by a fresh office");
     if (m_hidden->alive() && m_hidden->answers(kReuseAnswer)) return {{}, hand(m_hidden)};
   }
   // What its holders still have of an office that ended goes with them.
   m_hidden.reset();
-  if (!m_sweptSockets) {
+  if (!m_sweptLeftovers) {
+    // What the offices of a program that was killed left behind.
     removeStaleOfficeSockets();
-    m_sweptSockets = true;
+    HiddenProfile::sweepFreeSlots(m_settings.profileRoot);
+    m_sweptLeftovers = true;
   }
-  auto started = OfficeInstance::startHidden(m_settings, m_watchdog);
+  auto started = OfficeInstance::startHidden(m_settings, m_watchdog, &m_jail);
   if (started.ok()) {
     m_hidden = std::move(started.value);
     started.value = hand(m_hidden);

@@ -34,6 +34,7 @@ CallResult closeComponent(const LoadedDocument& document) {
 void release(LoadedDocument& document) {
   document.closed = true;
   document.component.clear();
+  if (document.office) document.office->documentReleased();
   document.office.reset();
   if (document.privateFolder) document.privateFolder->removeSelf();
   document.privateFolder.reset();
@@ -155,7 +156,9 @@ std::chrono::milliseconds OfficeSession::deadline(CallKind kind,
 }
 
 Result<std::shared_ptr<OfficeInstance>> OfficeSession::office() {
-  if (m_office && m_office->alive()) return {{}, m_office};
+  // The hidden office is asked for anew before every document: the pool replaces one that
+  // has served long enough.
+  if (m_office && m_office->alive() && m_visible) return {{}, m_office};
   // The office this session worked in has ended: the next one takes its place. What was
   // loaded into the old one stays behind with it.
   m_office.reset();
@@ -184,6 +187,7 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
   }
   auto document = std::make_shared<LoadedDocument>();
   document->office = office.value;
+  office.value->documentLoaded();
   document->kind = m_kind;
   document->originalPath = path;
   std::error_code ec;
@@ -202,7 +206,9 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
     document->loadedPath = document->privateFolder->pathOf(name);
   }
   source.reset();
-  document->workBytes = documentWorkBytes(document->loadedPath);
+  document->workBytes = documentWorkBytes(
+      document->privateFolder ? document->privateFolder->reachOf(privateName(path, "document"))
+                              : document->loadedPath);
   document->closeDeadline = deadline(CallKind::Close, *document);
   // Read-only as the office means it: the file's permissions, another office holding
   // it, or (below) a load that the office could only make read-only.
@@ -289,7 +295,7 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
                                std::string(member) + ": no private folder to export into");
   }
   const std::string name = privateName(targetPath, "document");
-  const std::string written = folder->pathOf(name);
+  const std::string written = folder->pathOf(name);  // as the office sees it
   CallResult result =
       office->call(member, CallStatus::WriteFailed, deadline(CallKind::Output, document), [&] {
         const Reference<css::frame::XStorable> storable(document.component,
@@ -311,7 +317,7 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
   }
   if (result.ok()) {
     int error = 0;
-    if (const std::string what = moveFinishedFile(written, targetPath.string(), &error);
+    if (const std::string what = moveFinishedFile(folder->reachOf(name), targetPath.string(), &error);
         !what.empty())
       result =
           CallResult::failure(CallStatus::WriteFailed, std::string(member) + ": " + what, error);
