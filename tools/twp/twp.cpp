@@ -4,10 +4,11 @@
 //
 // The output is written to a temporary file beside OUT.pdf and renamed at the end, so
 // a failed merge (missing, damaged or page-less input, an input that is not a regular
-// file, no input, unwritable target) leaves no partial file; the message goes to standard
-// error and the exit status is not 0. A merge ended by SIGINT, SIGTERM or SIGHUP removes
-// its partial file too, then ends by that signal. Arguments are taken literally: every
-// argument before the final "cat output OUT" is an input file.
+// file or whose page tree is nested too deep, no input, unwritable target) leaves no
+// partial file; the message goes to standard error and the exit status is not 0. A merge
+// ended by SIGINT, SIGTERM or SIGHUP removes its partial file too, then ends by that
+// signal. Arguments are taken literally: every argument before the final "cat output OUT"
+// is an input file.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -27,6 +28,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "page_tree.h"
 
 namespace {
 
@@ -214,6 +217,13 @@ int main(int argc, char** argv) {
       auto source = std::make_unique<QPDF>();
       source->setSuppressWarnings(true);
       source->processFile(input.c_str(), file, true);
+      // QPDF walks the page tree by recursion: one nested deep enough would overflow the
+      // stack when it lists or copies the pages.
+      if (edorix::twp::pageTreeDepth(*source, edorix::twp::kMaxPageTreeDepth) >
+          edorix::twp::kMaxPageTreeDepth) {
+        return fail(kInputError, "cannot read " + input + ": its page tree is nested deeper than " +
+                                     std::to_string(edorix::twp::kMaxPageTreeDepth) + " levels");
+      }
       const auto sourcePages = QPDFPageDocumentHelper(*source).getAllPages();
       if (sourcePages.empty()) return fail(kInputError, input + " has no pages");
       for (const auto& page : sourcePages) pages.addPage(page, false);

@@ -49,6 +49,34 @@ std::vector<std::string> listing(const std::string& folder) {
   return names;
 }
 
+// A PDF of one page (100 by 200) below a chain of `levels` page tree nodes, as text. The
+// catalog's /Pages names the top node, or with `fromThePage` the page itself, from which
+// readers climb up through /Parent; with `loop` the lowest node has the top as a kid too.
+std::string nestedPageTree(int levels, bool fromThePage = false, bool loop = false) {
+  // Object 1 is the catalog, 2 to levels + 1 the nodes from the top down, then the page.
+  const int page = levels + 2;
+  const auto ref = [](int object) { return std::to_string(object) + " 0 R"; };
+  std::vector<std::string> objects{"<< /Type /Catalog /Pages " + ref(fromThePage ? page : 2) +
+                                   " >>"};
+  for (int node = 2; node < page; ++node) {
+    objects.push_back("<< /Type /Pages /Kids [" + ref(node + 1) +
+                      (loop && node == page - 1 ? " " + ref(2) : "") + "] /Count 1" +
+                      (node > 2 ? " /Parent " + ref(node - 1) : "") + " >>");
+  }
+  objects.push_back("<< /Type /Page /Parent " + ref(page - 1) + " /MediaBox [0 0 100 200] >>");
+  std::string pdf = "%PDF-1.4\n";
+  std::string xref = "xref\n0 " + std::to_string(page + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+    xref += entry;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xrefAt = pdf.size();
+  return pdf + xref + "trailer\n<< /Size " + std::to_string(page + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+}
+
 // A twp started in the background, with SIGINT, SIGTERM and SIGHUP at their defaults and
 // unblocked, whatever the test was started with; killed and reaped at the end unless
 // reaped before.
@@ -215,6 +243,41 @@ TEST(Twp, AnInterruptedMergeRemovesItsPartialFileAndEndsByTheSignal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
     EXPECT_EQ(listing(dir / "out"), std::vector<std::string>{});
   }
+}
+
+// QPDF walks a page tree by recursion; a tree nested some 20,000 levels deep overflowed the
+// stack. Past 1,000 levels an input is refused as any bad input is; up to there it merges.
+TEST(Twp, RefusesAnInputWhosePageTreeIsNestedTooDeep) {
+  TempDir dir;
+  struct Case {
+    std::string name;
+    std::string pdf;
+    std::string message;
+  };
+  const std::string tooDeep = "its page tree is nested deeper than 1000 levels";
+  const std::vector<Case> cases{
+      {"just too deep.pdf", nestedPageTree(1001), tooDeep},
+      {"crashed.pdf", nestedPageTree(20000), tooDeep},
+      // Readers take the top of the tree from the page's parents.
+      {"from the page.pdf", nestedPageTree(1001, true), tooDeep},
+      // A loop is not followed for ever: QPDF refuses it.
+      {"loop.pdf", nestedPageTree(3, false, true), ""},
+  };
+  for (const auto& c : cases) {
+    edorix::test::writeFile(dir / c.name, c.pdf);
+    const ProgramRun run = twp({dir / c.name, "cat", "output", dir / "out.pdf"});
+    EXPECT_EQ(run.status, 3) << c.name;
+    EXPECT_NE(run.errors.find("cannot read " + (dir / c.name) + ": " + c.message),
+              std::string::npos)
+        << run.errors;
+    std::filesystem::remove(dir / c.name);
+  }
+  EXPECT_EQ(listing(dir.path()), std::vector<std::string>{});
+
+  edorix::test::writeFile(dir / "deep.pdf", nestedPageTree(1000));
+  const ProgramRun run = twp({dir / "deep.pdf", "cat", "output", dir / "out.pdf"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(widths(dir / "out.pdf"), std::vector<double>{100});
 }
 
 // A target name of up to the file system's limit of 255 bytes is written: the temporary
