@@ -8,6 +8,9 @@
 #   <out>/sheets    compound files with a BIFF workbook stream: small (mini stream),
 #                   a long sector chain, a directory whose siblings loop, a directory
 #                   chain that loops
+#   <out>/pdf       PDFs for fuzz_twp_pages: flat and nested page trees, one where the
+#                   catalog's /Pages names a page, a shared node, a loop, a tree just
+#                   deeper than twp's bound (without a cross-reference table)
 #   and, in <out>/metadata, app.xml files with white space written as character
 #   references and entities declared in a DOCTYPE
 # Usage: fuzz/make_seeds.sh [corpus folder] [out folder]. Seeds are not committed.
@@ -15,7 +18,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 corpus="${1:-$here/../../shared/corpus}"
 out="${2:-$here/seeds}"
-mkdir -p "$out/unzip" "$out/metadata" "$out/members" "$out/sheets"
+mkdir -p "$out/unzip" "$out/metadata" "$out/members" "$out/sheets" "$out/pdf"
 n=0
 while IFS= read -r -d '' file; do
   n=$((n + 1))
@@ -145,6 +148,54 @@ for name, data in seeds.items():
     with open(f"{out}/{name}.xls", "wb") as f:
         f.write(data)
 PY
+python3 - "$out/pdf" <<'PY'
+import sys
+out = sys.argv[1]
+PAGE = "<< /Type /Page /Parent {parent} 0 R /MediaBox [0 0 612 792] >>"
+
+def pdf(objects, xref=True):
+    """A PDF of `objects` (numbered from 1, the catalog first)."""
+    text, offsets = "%PDF-1.4\n", []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(text))
+        text += f"{number} 0 obj\n{body}\nendobj\n"
+    at = len(text)
+    if xref:
+        text += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n"
+        text += "".join(f"{offset:010d} 00000 n \n" for offset in offsets)
+    text += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{at}\n%%EOF\n"
+    return text.encode()
+
+def chain(levels, pages_at=2, short=False):
+    """A page below `levels` nodes, each the only kid of the one above; `short` leaves
+    out all but /Kids, which is what makes a node."""
+    objects = [f"<< /Type /Catalog /Pages {pages_at} 0 R >>"]
+    for node in range(2, levels + 2):
+        parent = f" /Parent {node - 1} 0 R" if node > 2 else ""
+        objects.append(f"<</Kids[{node + 1} 0 R]>>" if short else
+                       f"<< /Type /Pages /Kids [{node + 1} 0 R] /Count 1{parent} >>")
+    return objects + [PAGE.format(parent=levels + 1)]
+
+seeds = {
+    "flat": pdf(["<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                 PAGE.format(parent=2), PAGE.format(parent=2)]),
+    "nested": pdf(chain(4)),
+    "from-the-page": pdf(chain(4, pages_at=6)),
+    "shared": pdf(["<< /Type /Catalog /Pages 2 0 R >>",
+                   "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>",
+                   "<< /Type /Pages /Kids [4 0 R] /Count 1 /Parent 2 0 R >>",
+                   PAGE.format(parent=3)]),
+    "loop": pdf(["<< /Type /Catalog /Pages 2 0 R >>",
+                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Pages /Kids [4 0 R 2 0 R] /Count 1 /Parent 2 0 R >>",
+                 PAGE.format(parent=3)]),
+    "too-deep": pdf(chain(1001, short=True), xref=False),
+}
+for name, data in seeds.items():
+    with open(f"{out}/{name}.pdf", "wb") as f:
+        f.write(data)
+PY
 # [flags][name length][name][size / 16, little-endian][fill byte] per member.
 member() {
   printf "\\x$(printf %02x "$1")\\x$(printf %02x "${#2}")%s" "$2"
@@ -158,4 +209,4 @@ member() {
 { member 0 'word' 1 a; member 0 'word/document.xml' 1 b; } > "$out/members/replace-link"
 { member 0 'big.bin' 65535 0; } > "$out/members/bomb"
 { for i in $(seq 10 79); do member 1 "f$i/" 0 ' '; done; } > "$out/members/flood"
-echo "$n corpus files: $(ls "$out/unzip" | wc -l) package seeds, $(ls "$out/metadata" | wc -l) app.xml seeds, $(ls "$out/members" | wc -l) member lists, $(ls "$out/sheets" | wc -l) compound files"
+echo "$n corpus files: $(ls "$out/unzip" | wc -l) package seeds, $(ls "$out/metadata" | wc -l) app.xml seeds, $(ls "$out/members" | wc -l) member lists, $(ls "$out/sheets" | wc -l) compound files, $(ls "$out/pdf" | wc -l) PDFs"

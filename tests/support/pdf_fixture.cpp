@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <random>
 #include <sstream>
 
 #include "support/child_process.h"
@@ -38,6 +39,21 @@ void writePdf(const std::string& path, const std::vector<PdfPage>& pages) {
     helper.addPage(QPDFPageObjectHelper(page), false);
   }
   QPDFWriter writer(pdf, path.c_str());
+  writer.write();
+}
+
+void writeBulkyPdf(const std::string& path, std::size_t bytes) {
+  std::string noise(bytes, '\0');
+  std::minstd_rand random(1);
+  for (char& c : noise) c = static_cast<char>(random());
+  QPDF pdf;
+  pdf.emptyPDF();
+  auto page =
+      pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 100 100] >>"));
+  page.replaceKey("/Contents", pdf.newStream(noise));
+  QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+  QPDFWriter writer(pdf, path.c_str());
+  writer.setCompressStreams(false);
   writer.write();
 }
 

@@ -15,6 +15,10 @@ struct PdfPage {
 
 // Writes a PDF whose pages have the given sizes (each page shows its number).
 void writePdf(const std::string& path, const std::vector<PdfPage>& pages);
+// Writes a one-page PDF whose page content is `bytes` bytes of noise, stored uncompressed: a
+// writer that compresses streams, as twp does, spends a while on it (about a second for
+// 30 MB), while reading it is quick.
+void writeBulkyPdf(const std::string& path, std::size_t bytes);
 // The pages of the PDF at `path`; empty when it cannot be read or is damaged.
 std::vector<PdfPage> readPdfPages(const std::string& path);
 // True when the PDF at `path` has an outline (bookmarks) with at least one entry.
