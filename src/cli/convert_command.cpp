@@ -96,6 +96,7 @@ int convert(ConvertOptions options) {
       .documents = std::move(documents),
       .outputs = {},
       .paginorFolder = platform::paginorFolder(),
+      .autosave = nullptr,
       .office = platform::office::OfficeSettings::forPrograms(),
       .offices = options.jobs != 0 ? options.jobs : defaultJobs(),
       .automation = {},
@@ -115,6 +116,7 @@ int convert(ConvertOptions options) {
       report.finish();
       return kExitFailed;
     }
+    run.autosave = &claim.folders;
   }
   if (!run.job.output.converting && run.job.printer.empty())
     run.job.printer = platform::CupsPrinters().defaultPrinter();
@@ -148,7 +150,10 @@ Output (one of):
                       the printer must be the default one, as in the window
 Two documents of one run never write the same file: a later one whose PDF would
 have the path of an earlier one gets "name (2).pdf" ("(3)", ...) instead, shown in
-its record. A PDF that already existed at an output path is replaced.
+its record. A PDF that already existed at an output path is replaced, but a document
+of the run never is: a document whose PDF would take the place of one (its own
+name, say letter.pdf in a folder Proposal.docs) fails, and --merge naming one of
+the documents converts nothing and fails the merged file's record.
 
 Workbooks:
   --sheets all                  (the default) every sheet
