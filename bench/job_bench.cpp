@@ -58,10 +58,10 @@ class BenchDesktop : public platform::ui::Desktop {
 class TimedMerge : public platform::MergeRunner {
  public:
   explicit TimedMerge(platform::MergeOptions options) : m_runner(std::move(options)) {}
-  platform::MergeResult run(const std::vector<std::string>& inputs,
-                            const std::string& target) override {
+  platform::MergeResult run(const std::vector<std::string>& inputs, const std::string& target,
+                            const std::vector<platform::HeldFolder>& held) override {
     const auto start = Clock::now();
-    platform::MergeResult result = m_runner.run(inputs, target);
+    platform::MergeResult result = m_runner.run(inputs, target, held);
     last = seconds(Clock::now() - start);
     return result;
   }

@@ -97,6 +97,7 @@ int convert(ConvertOptions options) {
       .documents = std::move(documents),
       .outputs = {},
       .paginorFolder = platform::paginorFolder(),
+      .autosave = nullptr,
       .office = platform::office::OfficeSettings::forPrograms(static_cast<int>(offices)),
       .offices = offices,
       .automation = {},
@@ -116,6 +117,7 @@ int convert(ConvertOptions options) {
       report.finish();
       return kExitFailed;
     }
+    run.autosave = &claim.folders;
   }
   if (!run.job.output.converting && run.job.printer.empty())
     run.job.printer = platform::CupsPrinters().defaultPrinter();
@@ -149,7 +151,10 @@ Output (one of):
                       the printer must be the default one, as in the window
 Two documents of one run never write the same file: a later one whose PDF would
 have the path of an earlier one gets "name (2).pdf" ("(3)", ...) instead, shown in
-its record. A PDF that already existed at an output path is replaced.
+its record. A PDF that already existed at an output path is replaced, but a document
+of the run never is: a document whose PDF would take the place of one (its own
+name, say letter.pdf in a folder Proposal.docs) fails, and --merge naming one of
+the documents converts nothing and fails the merged file's record.
 
 Workbooks:
   --sheets all                  (the default) every sheet

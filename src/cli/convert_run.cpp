@@ -111,12 +111,13 @@ struct OfficeServices {
   std::unique_ptr<platform::office::AutomationFactory> factory;
   platform::TwpMergeRunner merge;
 
-  convert::JobEngineServices engine(const std::string& paginorFolder) {
+  convert::JobEngineServices engine(const ConversionRun& run) {
     return {.automation = *factory,
             .printers = *printers,
             .merge = merge,
-            .paginorFolder = paginorFolder,
-            .chinese = [] { return false; }};
+            .paginorFolder = run.paginorFolder,
+            .chinese = [] { return false; },
+            .autosave = run.autosave};
   }
 };
 
@@ -140,15 +141,16 @@ std::vector<std::size_t> biggestFirst(const std::vector<std::string>& documents)
 // filter chose them.
 std::unique_ptr<convert::JobEngine> newEngine(OfficeServices& services, const ConversionRun& run,
                                               JobProgress& progress) {
-  auto engine =
-      std::make_unique<convert::JobEngine>(services.engine(run.paginorFolder), run.job, progress);
+  auto engine = std::make_unique<convert::JobEngine>(services.engine(run), run.job, progress);
   engine->setDocumentKinds(officeDocumentKinds);
   return engine;
 }
 
 // One try of document `i` on the worker's office; nullopt when the run was interrupted
-// before it started. `officeEnded` tells whether its office ended under it.
+// before it started. `officeEnded` tells whether its office ended under it. No output may
+// replace one of `all`, the documents of the whole run.
 std::optional<DocumentRecord> tryDocument(OfficeServices& services, const ConversionRun& run,
+                                          const std::shared_ptr<const convert::JobDocuments>& all,
                                           std::size_t i, bool& officeEnded) {
   const std::vector<std::string> documents{run.documents[i]};
   std::optional<DocumentRecord> record;
@@ -159,25 +161,26 @@ std::optional<DocumentRecord> tryDocument(OfficeServices& services, const Conver
                              });
   const auto engine = newEngine(services, run, progress);
   engine->setOutputPaths([&](const std::string&) { return run.outputs[i]; });
+  engine->setJobDocuments(all);
   engine->run(documents);
   return record;
 }
 
 // One worker: documents in `order` from `next` until there are none or the run is
 // interrupted.
-void work(const ConversionRun& run, const std::vector<std::size_t>& order,
-          std::atomic<std::size_t>& next) {
+void work(const ConversionRun& run, const std::shared_ptr<const convert::JobDocuments>& all,
+          const std::vector<std::size_t>& order, std::atomic<std::size_t>& next) {
   OfficeServices services(run);
   for (std::size_t k = next++; k < order.size() && !*run.interrupted; k = next++) {
     const std::size_t i = order[k];
     bool officeEnded = false;
-    std::optional<DocumentRecord> record = tryDocument(services, run, i, officeEnded);
+    std::optional<DocumentRecord> record = tryDocument(services, run, all, i, officeEnded);
     if (!record) return;  // interrupted before it started
     // The office layer starts a fresh office for the next try after one ended. A try the
     // interruption keeps from starting leaves the document with the first try's record.
     if (officeEnded) {
       run.retrying(run.documents[i]);
-      if (auto again = tryDocument(services, run, i, officeEnded)) record = std::move(again);
+      if (auto again = tryDocument(services, run, all, i, officeEnded)) record = std::move(again);
     }
     run.report(*record);
   }
@@ -211,10 +214,13 @@ void runConversion(const ConversionRun& run) {
     return;
   }
   const std::vector<std::size_t> order = biggestFirst(run.documents);
+  // Each document is a job of its own, but no output may replace any document of the run.
+  const auto all = std::make_shared<const convert::JobDocuments>(run.documents);
   std::atomic<std::size_t> next = 0;
   std::vector<std::thread> workers;
   const std::size_t count = std::min<std::size_t>(run.offices, run.documents.size());
-  for (std::size_t w = 0; w < count; ++w) workers.emplace_back([&] { work(run, order, next); });
+  for (std::size_t w = 0; w < count; ++w)
+    workers.emplace_back([&] { work(run, all, order, next); });
   for (std::thread& worker : workers) worker.join();
 }
 

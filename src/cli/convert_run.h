@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/autosave.h"
 #include "platform/office/automation.h"
 #include "platform/office/settings.h"
 #include "printopts/joboptions.h"
@@ -30,6 +31,7 @@ struct ConversionRun {
   std::vector<std::string> documents;
   std::vector<std::string> outputs;  // each document's output path (planOutputs)
   std::string paginorFolder;         // a merge's autosave folder is in here, claimed
+  const convert::AutosaveFolders* autosave = nullptr;  // a merge: the claim's folders, held
   platform::office::OfficeSettings office;
   unsigned offices = 1;  // converting to PDF files: the offices working in parallel
   // Makes the office pool of each worker (or of the one job); when empty, LibreOffice with
@@ -47,7 +49,9 @@ struct ConversionRun {
 // of its own that stays up between its documents; a document whose office ended under it
 // is tried once more on a fresh office. A merge or printing runs as one job on one office,
 // in the order given; a merge adds a record for the merged file. A document's kind is told
-// by officeDocumentKinds; one of no kind fails with that cause. Documents not started
+// by officeDocumentKinds; one of no kind fails with that cause. No output may replace a
+// document of the run: such a document fails, and a merged file that would replace one
+// fails the merge before anything is converted (its record only). Documents not started
 // before an interruption get no record; one whose second try it kept from starting keeps
 // the failed record of its first.
 void runConversion(const ConversionRun& run);

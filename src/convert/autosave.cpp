@@ -35,26 +35,10 @@ platform::OpenedFolder openFromHome(const std::string& folder, mode_t createMode
   return openFromAncestor(folder, 2, createMode, home);
 }
 
-// The lock on the paginor folder's lock file, when no link stands at the folder.
-std::optional<platform::FileLock> lockPaginor(const std::string& paginorFolder, bool* busy) {
-  std::string parent;
-  const platform::OpenedFolder paginor = openFromAncestor(paginorFolder, 1, 0, parent);
-  if (paginor.status != FolderStatus::Ok) return std::nullopt;
-  return platform::FileLock::tryAcquire(paginor.fd.get(), kAutosaveLockName, busy);
-}
-
-}  // namespace
-
-std::string autosaveFolder(const std::string& paginorFolder) {
-  return platform::joinPath(paginorFolder, "autosave/");
-}
-
-AutosaveCheck checkAutosaveFolder(const std::string& paginorFolder, bool create) {
-  std::string home;
-  const platform::OpenedFolder opened =
-      openFromHome(autosaveFolder(paginorFolder), create ? 0755 : 0, home);
+// The check's answer for `opened`, a folder opened below `base`.
+AutosaveCheck checkOf(const platform::OpenedFolder& opened, const std::string& base) {
   AutosaveCheck check;
-  check.path = home.empty() ? opened.component : platform::joinPath(home, opened.component);
+  check.path = base.empty() ? opened.component : platform::joinPath(base, opened.component);
   check.error = opened.error;
   switch (opened.status) {
     case FolderStatus::Ok:
@@ -75,10 +59,48 @@ AutosaveCheck checkAutosaveFolder(const std::string& paginorFolder, bool create)
   return check;
 }
 
+}  // namespace
+
+std::string autosaveFolder(const std::string& paginorFolder) {
+  return platform::joinPath(paginorFolder, "autosave/");
+}
+
+std::vector<platform::HeldFolder> AutosaveFolders::held() const {
+  return {{autosavePath, autosave.get()}, {paginorPath, paginor.get()}};
+}
+
+AutosaveCheck openAutosaveFolders(const std::string& paginorFolder, bool create,
+                                  AutosaveFolders& folders) {
+  const mode_t createMode = create ? 0755 : 0;
+  std::string parent;
+  platform::OpenedFolder paginor = openFromAncestor(paginorFolder, 1, createMode, parent);
+  AutosaveCheck check = checkOf(paginor, parent);
+  if (check.status != AutosaveCheck::Status::Ok) return check;
+  const std::string paginorPath = platform::withoutTrailingSeparators(paginorFolder);
+  platform::OpenedFolder autosave =
+      platform::openFolderBelow(paginor.fd.get(), "autosave", createMode);
+  check = checkOf(autosave, paginorPath);
+  if (check.status != AutosaveCheck::Status::Ok) return check;
+  folders.paginor = std::move(paginor.fd);
+  folders.autosave = std::move(autosave.fd);
+  folders.paginorPath = paginorPath;
+  folders.autosavePath = platform::withoutTrailingSeparators(autosaveFolder(paginorFolder));
+  return check;
+}
+
+AutosaveCheck checkAutosaveFolder(const std::string& paginorFolder, bool create) {
+  AutosaveFolders folders;
+  return openAutosaveFolders(paginorFolder, create, folders);
+}
+
 void ClearAutosaveFolder(const std::string& folder) {
   std::string home;
-  platform::OpenedFolder opened = openFromHome(folder, 0, home);
-  const platform::DirHandle dir = platform::openFolderStream(std::move(opened.fd));
+  const platform::OpenedFolder opened = openFromHome(folder, 0, home);
+  if (opened.fd) ClearAutosaveFolder(opened.fd.get());
+}
+
+void ClearAutosaveFolder(int folderFd) {
+  const platform::DirHandle dir = platform::openFolderStream(platform::reopenFolder(folderFd));
   if (!dir) return;
   const int dirFd = ::dirfd(dir.get());
   // The names are read first and deleted afterwards: deleting while the folder
@@ -92,14 +114,18 @@ void ClearAutosaveFolder(const std::string& folder) {
 
 AutosaveClaim claimAutosaveFolder(const std::string& paginorFolder) {
   AutosaveClaim claim;
-  claim.check = checkAutosaveFolder(paginorFolder, true);
+  claim.check = openAutosaveFolders(paginorFolder, true, claim.folders);
   if (claim.check.status == AutosaveCheck::Status::Ok)
-    claim.lock = lockPaginor(paginorFolder, &claim.busy);
+    claim.lock =
+        platform::FileLock::tryAcquire(claim.folders.paginor.get(), kAutosaveLockName, &claim.busy);
   return claim;
 }
 
 void clearAutosaveFolderIfFree(const std::string& paginorFolder) {
-  if (lockPaginor(paginorFolder, nullptr)) ClearAutosaveFolder(autosaveFolder(paginorFolder));
+  AutosaveFolders folders;
+  if (openAutosaveFolders(paginorFolder, false, folders).status == AutosaveCheck::Status::Ok &&
+      platform::FileLock::tryAcquire(folders.paginor.get(), kAutosaveLockName))
+    ClearAutosaveFolder(folders.autosave.get());
 }
 
 }  // namespace edorix::convert

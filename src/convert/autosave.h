@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/filelock.h"
+#include "platform/fs.h"
 
 // The autosave folder, where the PDFs of a merge are gathered before they are
 // merged, the check that it can be used, and the routine that empties it.
@@ -32,6 +34,27 @@ struct AutosaveCheck {
 // PDFs there only when the status is Ok.
 AutosaveCheck checkAutosaveFolder(const std::string& paginorFolder, bool create);
 
+// The merged files' folder and its autosave folder as the check opened them, without
+// following a link at either. A job holds them from its check to its end and writes, lists
+// and deletes in these very folders, whatever stands at their paths by then: a link put
+// at either afterwards is never written or read through.
+struct AutosaveFolders {
+  platform::UniqueFd paginor;
+  platform::UniqueFd autosave;
+  std::string paginorPath;   // the merged files' folder, without a trailing "/"
+  std::string autosavePath;  // its autosave folder, without a trailing "/"
+
+  // Both folders are open.
+  explicit operator bool() const { return paginor && autosave; }
+  // Both folders, for platform::reachedThrough().
+  std::vector<platform::HeldFolder> held() const;
+};
+
+// Checks `paginorFolder` and its autosave folder as checkAutosaveFolder does and, when
+// the check is Ok, leaves both open in `folders`.
+AutosaveCheck openAutosaveFolders(const std::string& paginorFolder, bool create,
+                                  AutosaveFolders& folders);
+
 // ClearAutosaveFolder: deletes every file of `folder`, which is
 // autosaveFolder(paginorFolder), whose name does not begin with "." (a hidden file
 // stays). A file here is what a listing of files shows: a regular file, or a link
@@ -43,6 +66,9 @@ AutosaveCheck checkAutosaveFolder(const std::string& paginorFolder, bool create)
 // would.
 void ClearAutosaveFolder(const std::string& folder);
 
+// ClearAutosaveFolder on the open autosave folder `folderFd`, whatever stands at its path.
+void ClearAutosaveFolder(int folderFd);
+
 // The lock file, in the merged files' folder, that a merging job holds for its whole run.
 inline constexpr const char* kAutosaveLockName = ".edorix-autosave.lock";
 
@@ -50,13 +76,14 @@ inline constexpr const char* kAutosaveLockName = ".edorix-autosave.lock";
 // real, the lock that keeps other jobs out for as long as it lives.
 struct AutosaveClaim {
   AutosaveCheck check;
+  AutosaveFolders folders;                 // open when the check is Ok
   std::optional<platform::FileLock> lock;  // held when the check is Ok and nobody else has it
   bool busy = false;                       // another job (of any process) holds it
 };
 
 // Claims the autosave folder of `paginorFolder` for a merge, creating the missing
-// folders (mode 0755); a link at either is never followed (the check says LinkAt and no
-// lock is taken).
+// folders (mode 0755) and holding both open; a link at either is never followed (the
+// check says LinkAt and no lock is taken). The lock is taken in the folder held.
 AutosaveClaim claimAutosaveFolder(const std::string& paginorFolder);
 
 // Empties the autosave folder of `paginorFolder` as ClearAutosaveFolder does, unless a

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/autosave.h"
 #include "convert/documentoutput.h"
 #include "convert/outcome.h"
+#include "convert/outputpaths.h"
 #include "platform/office/automation.h"
 #include "printopts/joboptions.h"
 
@@ -31,6 +33,9 @@ struct JobEngineServices {
   platform::MergeRunner& merge;
   std::string paginorFolder;      // merged files, and the autosave folder inside
   std::function<bool()> chinese;  // the interface language at the moment a text is made
+  // A merge: the folders its claim checked and holds open; the PDFs are gathered, listed,
+  // merged and deleted in these. Without them the job opens the folders itself as it starts.
+  const AutosaveFolders* autosave = nullptr;
 };
 
 // What became of a whole job.
@@ -89,15 +94,25 @@ class JobEngine {
   // for a caller whose documents passed no type filter. Without it the window's test
   // (documentKinds) decides.
   void setDocumentKinds(std::function<DocumentKinds(const std::string& path)> kinds);
+  // Lets the job tell outputs that would replace a document by `documents`, for a caller
+  // that runs the documents of one run as several jobs. Without it the job's own documents
+  // are the ones no output may replace.
+  void setJobDocuments(std::shared_ptr<const JobDocuments> documents);
 
  private:
   // One document's outputs; true when every one of them succeeded.
   bool outputDocument(const std::string& path, std::size_t position, std::size_t count);
   // Why the chosen printer cannot print now; None when it can.
   FailureCause printerProblem() const;
+  // Why no PDF may be written at `output`; None when it may.
+  FailureCause outputProblem(const std::string& output) const;
   // Merges the gathered PDFs and copies the result to the merged file's place; false
   // (with a result line saying why) when there was nothing to merge or a step failed.
   bool merge();
+  // Adds the line of a merge that failed for `cause`; false.
+  bool mergeFails(FailureCause cause, const std::string& detail);
+  // The folders a merge gathers in, held for the whole job; null when they cannot be had.
+  const AutosaveFolders* mergeFolders() const;
   void endOffices();
   std::string line(const std::string& path, DocumentKind kind, FailureCause cause) const;
 
@@ -112,6 +127,9 @@ class JobEngine {
   std::vector<std::int64_t> m_counts;
   std::function<std::string(const std::string&)> m_chooseOutput;
   std::function<DocumentKinds(const std::string&)> m_kinds;
+  std::shared_ptr<const JobDocuments> m_givenDocuments;  // setJobDocuments
+  std::shared_ptr<const JobDocuments> m_documents;       // of the run: no output replaces one
+  AutosaveFolders m_ownFolders;  // a merge's folders when the caller gave none
 };
 
 }  // namespace edorix::convert

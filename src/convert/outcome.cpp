@@ -47,6 +47,8 @@ std::string causeText(FailureCause cause, DocumentKind kind, bool converting, bo
     case FailureCause::NameTooLong:
       return pick(
           {"PDF文件不能写入：文件名太长", "the PDF cannot be written: the file name is too long"});
+    case FailureCause::OutputIsDocument:
+      return pick({"输出文件与原文档相同", "the PDF would replace the document itself"});
     case FailureCause::NotWritten:
       return pick({"PDF文件不能写入", "the PDF cannot be written"});
     case FailureCause::OfficeEnded:

@@ -19,6 +19,7 @@ enum class FailureCause {
   FolderNotWritable,  // the output's folder may not be written (permissions, read-only mount)
   DiskFull,           // no space left (or the quota is used up)
   NameTooLong,        // the file system refuses the output's name
+  OutputIsDocument,   // the output's path is a document of the job: the PDF would replace it
   NotWritten,         // the PDF could not be written, for a reason the system did not give
   OfficeEnded,        // the office ended or stopped answering in the middle of the work
   TooMuchMemory,      // the document took the office to its memory limit

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +35,13 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
 
 std::string shortenedBy(const std::string& text, std::size_t cut) {
   return text.size() > cut ? text.substr(0, text.size() - cut) : std::string();
+}
+
+// `path` made absolute and normalised, so that two spellings of one path compare equal.
+std::string normalisedPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : absolute).lexically_normal().string();
 }
 
 std::size_t decimalDigits(std::size_t value) {
@@ -90,10 +98,14 @@ std::string outputPath(OutputMode mode, const std::string& path, std::size_t pos
 }
 
 std::vector<std::string> mergeList(const std::string& autosaveFolder) {
-  std::string path = autosaveFolder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const platform::DirHandle dir = platform::openFolderStream(
-      platform::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  const std::string path = platform::withoutTrailingSeparators(autosaveFolder);
+  const platform::UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return {};
+  return mergeList(folder.get(), path);
+}
+
+std::vector<std::string> mergeList(int folderFd, const std::string& autosaveFolder) {
+  const platform::DirHandle dir = platform::openFolderStream(platform::reopenFolder(folderFd));
   if (!dir) return {};
   const int dirFd = ::dirfd(dir.get());
   const platform::WildcardPattern pattern("*.pdf");
@@ -106,6 +118,7 @@ std::vector<std::string> mergeList(const std::string& autosaveFolder) {
   std::sort(found.begin(), found.end());
   std::vector<std::string> paths;
   paths.reserve(found.size());
+  const std::string path = platform::withoutTrailingSeparators(autosaveFolder);
   const std::string folder = path == "/" ? path : path + "/";
   for (const auto& item : found) paths.push_back(folder + item.second);
   return paths;
@@ -127,23 +140,50 @@ std::string resultsFolder(const printopts::JobOptions& options, const std::strin
 
 std::string reserveMergedFile(const std::string& paginorFolder, const std::string& stamp,
                               int* error) {
+  const platform::UniqueFd folder(
+      ::open(paginorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) {
+    *error = errno;
+    return {};
+  }
+  return reserveMergedFile(folder.get(), paginorFolder, stamp, error);
+}
+
+std::string reserveMergedFile(int paginorFd, const std::string& paginorFolder,
+                              const std::string& stamp, int* error) {
   // The merged file's name prefix and one more dash tell the intermediate file from the
   // copies. A stamp has whole seconds only: jobs that end within one second get numbered
   // names.
   for (int n = 1;; ++n) {
     const std::string suffix = n == 1 ? std::string() : "-" + std::to_string(n);
-    const std::string path = platform::joinPath(
-        paginorFolder, std::string(printopts::kMergedNamePrefix) + "-" + stamp + suffix + ".pdf");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string name =
+        std::string(printopts::kMergedNamePrefix) + "-" + stamp + suffix + ".pdf";
+    const int fd = ::openat(paginorFd, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
-      return path;
+      return platform::joinPath(paginorFolder, name);
     }
     if (errno != EEXIST || n >= 1000) {
       *error = errno;
       return {};
     }
   }
+}
+
+JobDocuments::JobDocuments(const std::vector<std::string>& documents) {
+  for (const std::string& document : documents) {
+    m_paths.insert(normalisedPath(document));
+    struct stat info {};
+    if (::stat(document.c_str(), &info) == 0) m_files.emplace(info.st_dev, info.st_ino);
+    if (::lstat(document.c_str(), &info) == 0) m_files.emplace(info.st_dev, info.st_ino);
+  }
+}
+
+bool JobDocuments::wouldReplace(const std::string& output) const {
+  if (m_paths.contains(normalisedPath(output))) return true;
+  struct stat info {};
+  return ::lstat(output.c_str(), &info) == 0 && m_files.contains({info.st_dev, info.st_ino});
 }
 
 }  // namespace edorix::convert

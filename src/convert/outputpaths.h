@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "printopts/joboptions.h"
@@ -45,6 +49,10 @@ std::string outputPath(OutputMode mode, const std::string& path, std::size_t pos
 // to folders are left out. Empty when the folder is missing or cannot be read.
 std::vector<std::string> mergeList(const std::string& autosaveFolder);
 
+// The merge list of the open autosave folder `folderFd`, whatever stands at its path: the
+// files as mergeList finds them, each named as a path in `autosaveFolder`.
+std::vector<std::string> mergeList(int folderFd, const std::string& autosaveFolder);
+
 // The folder "查看结果" opens for `options`: beside the source the folder of
 // `firstDocument` (up to and including its last "/"), the chosen PDF folder, or the
 // merged file's folder; empty for printing straight to the printer or a mode without a
@@ -57,5 +65,27 @@ std::string resultsFolder(const printopts::JobOptions& options, const std::strin
 // the system's error number in `*error`, when no file can be created there.
 std::string reserveMergedFile(const std::string& paginorFolder, const std::string& stamp,
                               int* error);
+
+// reserveMergedFile in the open folder `paginorFd`, whatever stands at its path; the name
+// is given as a path in `paginorFolder`.
+std::string reserveMergedFile(int paginorFd, const std::string& paginorFolder,
+                              const std::string& stamp, int* error);
+
+// The documents of a job as the files they are, to tell an output that would replace one.
+class JobDocuments {
+ public:
+  explicit JobDocuments(const std::vector<std::string>& documents);
+
+  // Whether a file written at `output` would take the place of one of the documents:
+  // `output` is the path of one (both made absolute and normalised), or what stands at
+  // `output` is one of them (the same device and inode as a document, or as a link given
+  // as a document). Writing replaces the entry at `output` and never goes through a link
+  // there, so a link at `output` to a document does not count.
+  bool wouldReplace(const std::string& output) const;
+
+ private:
+  std::set<std::string> m_paths;
+  std::set<std::pair<dev_t, ino_t>> m_files;
+};
 
 }  // namespace edorix::convert

@@ -321,6 +321,24 @@ bool KillPath(const std::string& given) {
   return parentFd && removeEntry(parentFd.get(), name);
 }
 
+UniqueFd reopenFolder(int folderFd) {
+  return UniqueFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::string pathInOpenFolder(int folderFd, const std::string& name) {
+  return "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+}
+
+std::string reachedThrough(const std::string& path, const std::vector<HeldFolder>& held) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return path;
+  const std::string folder = withoutTrailingSeparators(path.substr(0, slash + 1));
+  for (const HeldFolder& candidate : held)
+    if (candidate.fd >= 0 && candidate.path == folder)
+      return pathInOpenFolder(candidate.fd, path.substr(slash + 1));
+  return path;
+}
+
 FileResult copyIntoPlace(const std::string& from, const std::string& to) {
   UniqueFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};

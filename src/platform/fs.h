@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/outcome.h"
 
@@ -138,6 +139,27 @@ bool replaceIfNotARegularFile(int dirFd, const std::string& name);
 // True when the entry `name` of the open folder `dirFd` counts as a file: a regular
 // file, or a link whose target is not a folder (a dangling link included).
 bool isFileEntry(int dirFd, const char* name);
+
+// A second descriptor of the open folder `folderFd`, with a reading position of its own
+// (a listing on it starts at the beginning); invalid when it cannot be had.
+UniqueFd reopenFolder(int folderFd);
+
+// A folder the program holds open, with the path it was opened at: a path in it (the
+// folder's path, "/", a name) stands for that entry of the open folder, whatever stands at
+// the folder's path by the time the path is used.
+struct HeldFolder {
+  std::string path;  // without trailing separators
+  int fd = -1;
+};
+
+// "/proc/self/fd/<folderFd>/<name>": the entry `name` of the open folder `folderFd` as a
+// path that this process resolves through the descriptor, for a library or a program that
+// takes only paths (a program must inherit the descriptor under the same number).
+std::string pathInOpenFolder(int folderFd, const std::string& name);
+
+// `path` as reached through the held folder it names as its folder (pathInOpenFolder); `path`
+// as it is when its folder is none of `held`.
+std::string reachedThrough(const std::string& path, const std::vector<HeldFolder>& held);
 
 // Creates every missing folder level of `path` (private to the user) and returns
 // it normalised: with one trailing "/" and no doubled separators. Returns the

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,30 @@ MergeResult mergeFailure(MergeStatus status, std::string message, int exitCode =
   return result;
 }
 
+// The descriptors of the held folders the tool inherits, in ascending order; standard
+// input, output and error are the tool's own.
+std::vector<int> inheritedFolders(const std::vector<HeldFolder>& held) {
+  std::vector<int> fds;
+  for (const HeldFolder& folder : held)
+    if (folder.fd > STDERR_FILENO) fds.push_back(folder.fd);
+  std::sort(fds.begin(), fds.end());
+  fds.erase(std::unique(fds.begin(), fds.end()), fds.end());
+  return fds;
+}
+
+// The tool's message with each held folder named by its path again.
+std::string withFolderPaths(std::string message, const std::vector<HeldFolder>& held) {
+  for (const HeldFolder& folder : held) {
+    if (folder.fd < 0) continue;
+    const std::string reached = pathInOpenFolder(folder.fd, "");
+    const std::string path = folder.path == "/" ? folder.path : folder.path + "/";
+    for (std::size_t at = message.find(reached); at != std::string::npos;
+         at = message.find(reached, at + path.size()))
+      message.replace(at, reached.size(), path);
+  }
+  return message;
+}
+
 }  // namespace
 
 std::vector<std::string> mergeArguments(const std::string& tool,
@@ -80,14 +105,16 @@ std::string findMergeTool(const std::string& programFolder) {
 }
 
 MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& target,
-                     const MergeOptions& options) {
+                     const MergeOptions& options, const std::vector<HeldFolder>& held) {
   const std::string tool = findMergeTool(options.programFolder);
   if (tool.empty()) {
     return mergeFailure(MergeStatus::ToolMissing, "the merge tool twp was not found");
   }
   std::this_thread::sleep_for(options.delay);
 
-  std::vector<std::string> args = mergeArguments(tool, inputs, target);
+  std::vector<std::string> reachedInputs;
+  for (const std::string& input : inputs) reachedInputs.push_back(reachedThrough(input, held));
+  std::vector<std::string> args = mergeArguments(tool, reachedInputs, reachedThrough(target, held));
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -104,7 +131,15 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDERR_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // The held folders stay open in the tool under their numbers (a dup2 onto itself clears
+  // close-on-exec there); every other descriptor is closed.
+  int next = 3;
+  for (const int fd : inheritedFolders(held)) {
+    for (; next < fd; ++next) posix_spawn_file_actions_addclose(&actions, next);
+    posix_spawn_file_actions_adddup2(&actions, fd, fd);
+    next = fd + 1;
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, next);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -131,14 +166,16 @@ MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& 
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  message = withFolderPaths(std::move(message), held);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
   if (WIFEXITED(status)) return mergeFailure(MergeStatus::ToolFailed, message, WEXITSTATUS(status));
   return mergeFailure(MergeStatus::ToolFailed,
                       "twp ended by signal " + std::to_string(WTERMSIG(status)));
 }
 
-MergeResult TwpMergeRunner::run(const std::vector<std::string>& inputs, const std::string& target) {
-  return runMerge(inputs, target, m_options);
+MergeResult TwpMergeRunner::run(const std::vector<std::string>& inputs, const std::string& target,
+                                const std::vector<HeldFolder>& held) {
+  return runMerge(inputs, target, m_options, held);
 }
 
 }  // namespace edorix::platform

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs.h"
 #include "platform/outcome.h"
 #include "platform/paths.h"
 
@@ -50,24 +51,31 @@ std::string findMergeTool(const std::string& programFolder);
 
 // Waits options.delay, starts `twp IN... cat output TARGET` without a window (standard
 // input and output on /dev/null), lets window events run once, and waits for the tool
-// to end, with no time limit. The inputs and the target are passed as they are.
+// to end, with no time limit. The inputs and the target are passed as they are, except
+// that a path in one of the `held` folders reaches the tool through that open folder: the
+// tool inherits the folder's descriptor and is given its path in it (reachedThrough), and
+// its message names the folder's path again.
 MergeResult runMerge(const std::vector<std::string>& inputs, const std::string& target,
-                     const MergeOptions& options);
+                     const MergeOptions& options, const std::vector<HeldFolder>& held = {});
 
 // Merges PDFs for the conversion job; the seam that tests replace with a recording fake.
 class MergeRunner {
  public:
   virtual ~MergeRunner() = default;
   // Merges `inputs` in order into one PDF at `target`, waiting for the tool to end;
-  // the outcome says whether the tool was found, started and ended well.
-  virtual MergeResult run(const std::vector<std::string>& inputs, const std::string& target) = 0;
+  // the outcome says whether the tool was found, started and ended well. A path in one of
+  // the `held` folders is read or written in that open folder, whatever stands at the
+  // folder's path by then.
+  virtual MergeResult run(const std::vector<std::string>& inputs, const std::string& target,
+                          const std::vector<HeldFolder>& held) = 0;
 };
 
 // The MergeRunner on `twp`: runMerge with the options given here.
 class TwpMergeRunner final : public MergeRunner {
  public:
   explicit TwpMergeRunner(MergeOptions options = {}) : m_options(std::move(options)) {}
-  MergeResult run(const std::vector<std::string>& inputs, const std::string& target) override;
+  MergeResult run(const std::vector<std::string>& inputs, const std::string& target,
+                  const std::vector<HeldFolder>& held) override;
 
  private:
   MergeOptions m_options;

@@ -153,6 +153,76 @@ TEST_F(RecordedRun, EveryLetterCaseOfTheSixExtensionsIsListedAndConvertedByItsKi
   }
 }
 
+struct ReplaceCase {
+  const char* what;
+  bool intoOwnFolder;              // --out the folder of the first document, else --beside
+  std::vector<std::string> names;  // below the documents' folder
+  std::vector<bool> replaces;      // for each: its PDF would take a document's place
+};
+
+// Each document of a run is a job of its own, but no PDF may take the place of any document
+// of the run: such a document fails with its cause and stays as it was, unopened.
+TEST_F(RecordedRun, NoPdfTakesThePlaceOfADocumentOfTheRun) {
+  const ReplaceCase cases[] = {
+      {"beside the documents",
+       false,
+       // x.docs/a.pdf gets "a (2).pdf": a.docx came first to the name a.pdf.
+       {"Proposal.docs/letter.pdf", "x.docs/a.docx", "x.docs/a.pdf", "b.docx"},
+       {true, true, false, false}},
+      {"into the folder of a document",
+       true,
+       {"Proposal.docs/letter.pdf", "b.docx"},
+       {true, false}},
+  };
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    records.clear();
+    run.job.mode = c.intoOwnFolder ? edorix::printopts::OutputMode::ChosenFolder
+                                   : edorix::printopts::OutputMode::BesideSource;
+    run.job.pdfFolder = docs + "/Proposal.docs";
+    std::vector<std::string> documents;
+    for (const std::string& name : c.names) {
+      documents.push_back(addFile(name));
+      fake.addDocument(documents.back());
+    }
+    convert(documents);
+
+    std::map<std::string, DocumentRecord> byPath;
+    for (const DocumentRecord& record : records) byPath[record.path] = record;
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      SCOPED_TRACE(c.names[i]);
+      ASSERT_TRUE(byPath.contains(documents[i]));
+      const DocumentRecord& record = byPath.at(documents[i]);
+      EXPECT_EQ(record.ok, !c.replaces[i]);
+      if (!c.replaces[i]) continue;
+      EXPECT_EQ(record.cause, "the PDF would replace the document itself");
+      EXPECT_EQ(record.output, "");
+      EXPECT_EQ(edorix::test::readFile(documents[i]), "a document");
+      EXPECT_TRUE(fake.callsStartingWith("Documents.Open " + documents[i]).empty());
+    }
+  }
+}
+
+// A merged file that would take the place of a document: nothing is converted, and the
+// merged file's record says why.
+TEST_F(RecordedRun, AMergedFileNamedLikeADocumentFailsBeforeAnythingIsConverted) {
+  const std::string first = addFile("a.docx");
+  const std::string second = addFile("b.docx");
+  fake.addDocument(first);
+  fake.addDocument(second);
+  run.job.mode = edorix::printopts::OutputMode::Merge;
+  run.job.mergedFile = second;
+  convert({first, second});
+
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0].path, second);
+  EXPECT_FALSE(records[0].ok);
+  EXPECT_EQ(records[0].output, "");
+  EXPECT_EQ(records[0].cause, "the PDF would replace the document itself");
+  EXPECT_TRUE(fake.calls().empty());
+  EXPECT_EQ(edorix::test::readFile(second), "a document");
+}
+
 TEST_F(RecordedRun, DocumentWhoseOfficeEndedKeepsItsRecordWhenTheRunIsInterruptedBeforeItsRetry) {
   const std::string first = addFile("first.docx");
   const std::string second = addFile("second.docx");

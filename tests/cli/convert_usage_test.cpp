@@ -1,5 +1,6 @@
 // `edorix convert` with arguments it does not understand: exit status 2, a message that
-// names the problem, and no office started; --help tells the options and exit statuses.
+// names the problem, and no office started; a merged file named like a document, refused
+// before an office starts; --help tells the options and exit statuses.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +68,20 @@ TEST_F(ConvertUsage, ArgumentsNotUnderstoodEndWithStatusTwoAndNoOffice) {
   // An office would have made its profile below the cache folder.
   EXPECT_FALSE(fs::exists(dir / "cache"));
   EXPECT_FALSE(fs::exists(dir / "a.pdf"));
+}
+
+// A merged file named like a document would take its place: the run fails before any
+// office starts, with one record, for the merged file, that says why.
+TEST_F(ConvertUsage, AMergedFileNamedLikeADocumentIsRefusedBeforeAnyOfficeStarts) {
+  const std::string letter = dir / "Proposal.docs/letter.pdf";
+  writeFile(letter, "the letter itself");
+  fs::create_directories(dir / "home");
+  const ProgramRun run = convert({"--merge", letter, document, letter});
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.output, "path\tstatus\tpages\toutput\tcause\n" + letter +
+                            "\tfailed\t\t\tthe PDF would replace the document itself\n");
+  EXPECT_EQ(edorix::test::readFile(letter), "the letter itself");
+  EXPECT_FALSE(fs::exists(dir / "cache"));
 }
 
 TEST_F(ConvertUsage, HelpTellsOptionsDefaultsAndExitStatuses) {

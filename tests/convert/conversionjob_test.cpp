@@ -268,6 +268,58 @@ TEST_F(JobTest, MergeModeGathersThePdfsAndCopiesTheMergedFileToTheChosenName) {
   EXPECT_EQ(desktop().messages.back(), kDone);
 }
 
+// A Word document named letter.pdf passes the type filter by its folder's name, and its
+// PDF would take its place: the document fails with that cause and stays as it was, and
+// the office never opens it. A merged file named like a document stops the merge before
+// anything is converted.
+TEST_F(JobTest, NoPdfEverTakesThePlaceOfADocument) {
+  struct Case {
+    const char* what;
+    bool merging;
+    QStringList lines;
+    QString warning;
+  };
+  const std::string letter = doc("Proposal.docs/letter.pdf");
+  const Case cases[] = {
+      {"beside the document",
+       false,
+       {QString::fromStdString(letter) +
+            QStringLiteral("---转PDF---不成功（输出文件与原文档相同）"),
+        paths({"a.docx"}, "---转PDF----OK")[0]},
+       QStringLiteral("打印/转换结束：共2个文件，其中1个没有成功。详见结果列表。")},
+      {"merged into a file of the document's name",
+       true,
+       {QString::fromStdString(letter) +
+        QStringLiteral("---合并PDF---不成功（输出文件与原文档相同）")},
+       QStringLiteral("打印/转换结束：PDF合并没有成功。详见结果列表。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build({});
+    writeFile(letter, "the letter itself");
+    office().addDocument(letter);
+    office().addDocument(doc("a.docx"));
+    addDocuments({"Proposal.docs/letter.pdf", "a.docx"});
+    if (c.merging) {
+      options().output.hecheng->click();
+      const printopts::ui::Form5Controls& form5 = inside().form5().controls();
+      form5.Text2->setText(QString::fromStdString(doc("Proposal.docs/")));
+      form5.Text1->setText(QStringLiteral("letter"));
+    }
+    runJob();
+
+    EXPECT_EQ(items(progress().List1), c.lines);
+    EXPECT_EQ(readFile(letter), "the letter itself");
+    EXPECT_FALSE(called("Documents.Open " + letter));
+    EXPECT_EQ(desktop().warnings, QStringList{c.warning});
+    EXPECT_EQ(desktop().messages, desktop().warnings);
+    if (c.merging) {
+      EXPECT_TRUE(office().calls().empty());
+      EXPECT_TRUE(merge().calls.empty());
+    }
+  }
+}
+
 TEST_F(JobTest, PrintModePrintsOnTheChosenPrinterAndCountsNothing) {
   build({"Office Printer", "PDF"});
   office().addDocument(doc("a.docx"));

@@ -5,10 +5,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "job_fixture.h"
+#include "platform/paths.h"
+#include "printopts/ui/form5.h"
+#include "support/pdf_fixture.h"
 
 namespace edorix::test {
 namespace {
@@ -79,6 +84,65 @@ TEST_F(JobTest, AMergeIsRefusedWhileALinkStandsAtTheMergedFilesFolders) {
     EXPECT_TRUE(merge().calls.empty());
     EXPECT_EQ(treeSnapshot(elsewhere), before);
     EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
+// A link put at ~/paginor or at its autosave folder while a merge runs, the real folder
+// moved aside, is never written or read through: the job goes on in the folders it checked,
+// the merged file holds the job's pages, and what the link points to stays as it was.
+TEST_F(JobTest, AMergeGoesOnInTheFoldersItCheckedWhenALinkIsSwappedInMeanwhile) {
+  const std::string paginor = platform::withoutTrailingSeparators(paginorFolder());
+  const std::string victim = m_temp / "victim";
+  for (const std::string& swapped : {paginor + "/autosave", paginor}) {
+    SCOPED_TRACE(swapped);
+    build({});
+    fs::remove_all(m_temp / "moved");
+    fs::remove_all(paginor);
+    fs::remove_all(victim);
+    // The victim's own PDFs, of pages no document of the job has.
+    fs::create_directories(victim + "/autosave");
+    writePdf(victim + "/autosave/tw000.pdf", {{111, 111}});
+    writePdf(victim + "/autosave/tw002.pdf", {{111, 111}, {111, 111}});
+    writePdf(victim + "/tw000.pdf", {{111, 111}});
+    const std::vector<std::string> before = treeSnapshot(victim);
+    office().addDocument(doc("a.docx"), 2);
+    office().addDocument(doc("b.docx"), 3);
+    addDocuments({"a.docx", "b.docx"});
+    options().output.hecheng->click();
+    const printopts::ui::Form5Controls& form5 = inside().form5().controls();
+    fs::create_directories(m_temp / "out");
+    form5.Text2->setText(QString::fromStdString(m_temp / "out/"));
+    form5.Text1->setText(QStringLiteral("merged"));
+    merge().onRun = [](const std::vector<std::string>& inputs, const std::string& target) {
+      std::vector<PdfPage> pages;
+      for (const std::string& input : inputs) {
+        const std::vector<PdfPage> more = readPdfPages(input);
+        pages.insert(pages.end(), more.begin(), more.end());
+      }
+      writePdf(target, pages);
+    };
+    // The swap, as another process would make it, once the first PDF is asked for.
+    const std::string moved = m_temp / "moved";
+    office().whenCalled([&](const std::string& line) {
+      if (!line.starts_with("SaveAs ") || fs::exists(moved)) return;
+      fs::rename(swapped, moved);
+      fs::create_directory_symlink(swapped == paginor ? victim : victim + "/autosave", swapped);
+    });
+    runJob();
+
+    EXPECT_EQ(treeSnapshot(victim), before);
+    ASSERT_TRUE(fs::is_symlink(swapped));
+    const std::string autosave = swapped == paginor ? moved + "/autosave" : moved;
+    EXPECT_EQ(readPdfPages(autosave + "/tw000.pdf").size(), 2u);
+    EXPECT_EQ(readPdfPages(autosave + "/tw001.pdf").size(), 3u);
+    EXPECT_EQ(items(progress().List1), (QStringList{paths({"a.docx"}, "---转PDF----OK")[0],
+                                                    paths({"b.docx"}, "---转PDF----OK")[0]}));
+    EXPECT_EQ(items(progress().List3), (QStringList{"2", "3", QStringLiteral("总（total）:5")}));
+    const std::vector<PdfPage> merged = readPdfPages(m_temp / "out/merged.pdf");
+    EXPECT_EQ(merged.size(), 5u);
+    EXPECT_TRUE(std::none_of(merged.begin(), merged.end(),
+                             [](const PdfPage& page) { return page.width == 111; }));
+    EXPECT_EQ(desktop().messages, QStringList{kDone});
   }
 }
 

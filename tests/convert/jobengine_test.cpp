@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -200,6 +201,58 @@ TEST_F(EngineTest, APrinterThatIsGoneFailsTheDocumentInsteadOfPrintingElsewhere)
   }
   EXPECT_TRUE(office().callsStartingWith("PrintOut").empty());
   EXPECT_TRUE(office().callsStartingWith("Sheets(1).PrintOut").empty());
+}
+
+struct ReplaceCase {
+  const char* what;
+  OutputMode mode;
+  std::vector<std::string> names;  // the documents, below docs/
+  std::vector<bool> replaces;      // for each: its PDF would take a document's place
+};
+
+// An output that would take the place of a document of the job, whichever path leads to
+// it, fails that document before the office is asked; the document stays as it was and the
+// job goes on.
+TEST_F(EngineTest, AnOutputThatWouldReplaceADocumentFailsItBeforeTheOfficeIsAsked) {
+  const ReplaceCase cases[] = {
+      {"its own path", OutputMode::BesideSource, {"Proposal.docs/letter.pdf"}, {true}},
+      {"the path of another document",
+       OutputMode::BesideSource,
+       {"x.docs/a.docx", "x.docs/a.pdf", "b.docx"},
+       {true, true, false}},
+      {"the same file through a linked folder",
+       OutputMode::ChosenFolder,
+       {"Proposal.docs/letter.pdf", "b.docx"},
+       {true, false}},
+  };
+  fs::create_directories(m_temp / "chosen");
+  fs::create_directory_symlink(m_temp / "docs/Proposal.docs", m_temp / "chosen/linked");
+  for (const ReplaceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    options = {};
+    options.mode = c.mode;
+    options.pdfFolder = m_temp / "chosen/linked";
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      writeFile(doc(c.names[i]), "the document " + c.names[i]);
+      office().addDocument(doc(c.names[i]), 2);
+      expected.push_back(doc(c.names[i]) + (c.replaces[i]
+                                                ? "---转PDF---不成功（输出文件与原文档相同）"
+                                                : "---转PDF----OK"));
+    }
+    const JobSummary summary = run(c.names);
+
+    EXPECT_EQ(progress.lines, expected);
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      if (!c.replaces[i]) continue;
+      EXPECT_EQ(readFile(doc(c.names[i])), "the document " + c.names[i]);
+      EXPECT_TRUE(office().callsStartingWith("Documents.Open " + doc(c.names[i])).empty());
+      EXPECT_EQ(progress.counts[i], 0);
+    }
+    EXPECT_EQ(summary.failed,
+              static_cast<std::size_t>(std::count(c.replaces.begin(), c.replaces.end(), true)));
+  }
 }
 
 struct MergeCase {

@@ -67,7 +67,8 @@ void ConversionJob::Command2_Click() {
                                        .printers = m_services.printers,
                                        .merge = m_services.merge,
                                        .paginorFolder = m_services.paginorFolder,
-                                       .chinese = [this] { return m_services.language.chinese(); }},
+                                       .chinese = [this] { return m_services.language.chinese(); },
+                                       .autosave = m_autosaveLock ? &m_autosaveFolders : nullptr},
                      options, *this);
     m_written.clear();
     // The walk goes over a copy: the list may change while events run.
@@ -75,6 +76,7 @@ void ConversionJob::Command2_Click() {
     if (!summary.abandoned) showEnd(summary, options.output.converting);
   }
   m_autosaveLock.reset();
+  m_autosaveFolders = {};
   m_running = false;
 }
 
@@ -107,6 +109,7 @@ bool ConversionJob::prepare(const printopts::JobOptions& options) {
     AutosaveClaim claim = claimAutosaveFolder(m_services.paginorFolder);
     if (!refuseMerge(claim)) return false;
     m_autosaveLock = std::move(claim.lock);
+    m_autosaveFolders = std::move(claim.folders);
   }
   m_form3.clearResults(options.mode == OutputMode::Printer);
   // The job works on the selected documents only; the others leave the list.
@@ -129,7 +132,7 @@ bool ConversionJob::prepare(const printopts::JobOptions& options) {
   }
   // The autosave folder is emptied only when no other Edorix is merging there.
   if (m_autosaveLock)
-    ClearAutosaveFolder(autosaveFolder(m_services.paginorFolder));
+    ClearAutosaveFolder(m_autosaveFolders.autosave.get());
   else
     clearAutosaveFolderIfFree(m_services.paginorFolder);
   m_form3.showCentred();

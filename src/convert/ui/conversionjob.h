@@ -94,6 +94,9 @@ class ConversionJob : public QObject, private JobProgress {
   // Held by a merging job from its start to its end, so that no other Edorix empties or
   // merges the autosave folder meanwhile.
   std::optional<platform::FileLock> m_autosaveLock;
+  // The merged files' folders as the merging job's claim opened them, held with the lock:
+  // the job writes, lists and deletes in these, whatever stands at their paths meanwhile.
+  AutosaveFolders m_autosaveFolders;
   std::vector<std::string>
       m_written;  // the PDFs the last job wrote, in document order; "" for none
 };

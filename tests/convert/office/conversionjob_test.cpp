@@ -410,6 +410,73 @@ TEST_F(RealJobTest, NoOfficeStaysAfterAJobStoppedOrEndedWithTheWindow) {
   }
 }
 
+struct SwapCase {
+  const char* what;
+  bool deleted;  // the real autosave folder is deleted, else moved aside
+};
+
+// Another process of the user puts a link to a folder of its own at the autosave folder
+// between the two documents of a merge: nothing is written or read through the link. With
+// the real folder moved aside the job goes on in it and the merged file holds both
+// documents; with the real folder deleted the second PDF cannot be written, the merge finds
+// nothing, and the job says both.
+TEST_F(RealJobTest, ALinkSwappedInAtTheAutosaveFolderDuringAMergeIsNeverFollowed) {
+  const SwapCase cases[] = {{"moved aside", false}, {"deleted", true}};
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.what);
+    copyFixture("docling/unit_test_headers.docx", "first.docx");
+    copyFixture("docling/unit_test_headers.docx", "second.docx");
+    const std::string victim = m_root + "/victim";
+    fs::create_directories(victim);
+    writeFile(victim + "/tw001.pdf", "the victim's own file");
+    const std::vector<std::string> before = treeSnapshot(victim);
+    options().output.hecheng->click();
+    const printopts::ui::Form5Controls& form5 = inside().form5().controls();
+    fs::create_directories(m_root + "/out");
+    form5.Text2->setText(QString::fromStdString(m_root + "/out/"));
+    form5.Text1->setText(QStringLiteral("merged"));
+    addDocuments({"first.docx", "second.docx"});
+    const std::string autosave = paginorFolder() + "autosave";
+    const std::string moved = m_root + "/moved";
+    QObject::connect(&inside().conversionJob(), &convert::ui::ConversionJob::documentReached,
+                     form.get(), [&](int position) {
+                       if (position != 1) return;
+                       if (c.deleted)
+                         fs::remove_all(autosave);
+                       else
+                         fs::rename(autosave, moved);
+                       fs::create_directory_symlink(victim, autosave);
+                     });
+    runJob();
+
+    EXPECT_EQ(treeSnapshot(victim), before);
+    const QString merged = QString::fromStdString(m_root + "/out/merged.pdf");
+    const QString first = QString::fromStdString(doc("first.docx") + kOk);
+    if (c.deleted) {
+      EXPECT_EQ(
+          items(progress().List1),
+          (QStringList{first,
+                       QString::fromStdString(doc("second.docx")) +
+                           QStringLiteral("---转PDF---不成功（PDF文件不能写入：目录不存在）"),
+                       merged + QStringLiteral("---合并PDF---不成功（没有可合并的PDF文件）")}));
+      EXPECT_EQ(progress().List3->item(1)->text(), QStringLiteral("0"));
+      EXPECT_FALSE(fs::exists(merged.toStdString()));
+      EXPECT_EQ(desktop().warnings,
+                QStringList{QStringLiteral("打印/转换结束：共2个文件，其中1个没有成功，"
+                                           "PDF合并没有成功。详见结果列表。")});
+    } else {
+      EXPECT_EQ(items(progress().List1),
+                (QStringList{first, QString::fromStdString(doc("second.docx") + kOk)}));
+      EXPECT_EQ(listing(moved), (Names{"tw000.pdf", "tw001.pdf"}));
+      const int pages = pdfinfoPages(moved + "/tw000.pdf");
+      EXPECT_GT(pages, 0);
+      EXPECT_EQ(pdfinfoPages(merged.toStdString()), 2 * pages);
+      EXPECT_EQ(desktop().messages, QStringList{kDone});
+    }
+  }
+}
+
 // A small file system of the test's own at `folder`, unmounted when it goes; mounting
 // needs root (or the right to mount), so a test without it skips.
 class TestMount {

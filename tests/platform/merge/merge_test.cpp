@@ -1,6 +1,8 @@
-// The merge runner starts twp directly: names reach it as they are and run nothing.
+// The merge runner starts twp directly: names reach it as they are and run nothing, and a
+// path in a held folder reaches it through the open folder.
 #include "platform/merge.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,6 +78,42 @@ TEST(MergeRunner, ReportsTheToolsFailureAndWritesNoBatchFile) {
   EXPECT_NE(result.message.find("missing.pdf"), std::string::npos) << result.message;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_FALSE(std::filesystem::exists(std::string(EDORIX_TWP_FOLDER) + "/twpdfm.bat"));
+}
+
+// A path in a held folder reaches the tool through the open folder, which it inherits:
+// a link put at the folder's path afterwards is neither read nor written through, and the
+// tool's message names the folder by its path.
+TEST(MergeRunner, PathsInHeldFoldersReachTheToolThroughTheOpenFolders) {
+  TempDir dir;
+  const std::string folder = dir / "pdfs";
+  std::filesystem::create_directories(folder);
+  edorix::test::writePdf(folder + "/a.pdf", {{100, 200}, {110, 200}});
+  edorix::test::writePdf(folder + "/b.pdf", {{120, 200}});
+  const UniqueFd held(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(held);
+  // Another process moves the folder aside and puts a link to the victim's folder there.
+  const std::string victim = dir / "victim";
+  std::filesystem::create_directories(victim);
+  edorix::test::writePdf(victim + "/a.pdf", {{333, 200}});
+  std::filesystem::rename(folder, dir / "moved");
+  std::filesystem::create_directory_symlink(victim, folder);
+  const std::vector<std::string> before = edorix::test::treeSnapshot(victim);
+
+  const std::vector<HeldFolder> folders{{folder, held.get()}};
+  const MergeResult merged = runMerge({folder + "/a.pdf", folder + "/b.pdf"},
+                                      folder + "/merged.pdf", quickOptions(), folders);
+  ASSERT_TRUE(merged.ok()) << merged.message;
+  const auto pages = edorix::test::readPdfPages(dir / "moved/merged.pdf");
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].width, 100);
+  EXPECT_EQ(pages[2].width, 120);
+  EXPECT_EQ(edorix::test::treeSnapshot(victim), before);
+
+  const MergeResult missing =
+      runMerge({folder + "/gone.pdf"}, folder + "/merged.pdf", quickOptions(), folders);
+  EXPECT_EQ(missing.status, MergeStatus::ToolFailed);
+  EXPECT_NE(missing.message.find(folder + "/gone.pdf"), std::string::npos) << missing.message;
+  EXPECT_EQ(missing.message.find("/proc/self/fd/"), std::string::npos) << missing.message;
 }
 
 TEST(MergeRunner, FindsTheToolInTheProgramFolderThenOnThePath) {
