@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -187,6 +188,36 @@ GroupActivity groupActivity(pid_t group, GroupMemory* memory) {
     }
   }
   return activity;
+}
+
+std::vector<pid_t> processesInGroup(pid_t group, const std::string& name) {
+  std::vector<pid_t> found;
+  const DirHandle dir =
+      openFolderStream(UniqueFd(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  if (!dir) return found;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    const std::string stat = readSmallFile(std::string("/proc/") + entry->d_name + "/stat");
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos ||
+        stat.compare(open + 1, close - open - 1, name) != 0)
+      continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long long ppid = 0, pgrp = 0;
+    fields >> state >> ppid >> pgrp;
+    if (fields && pgrp == group) found.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
+  }
+  return found;
+}
+
+std::uint64_t peakAddressSpace(pid_t pid) {
+  std::istringstream status(readSmallFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+  }
+  return 0;
 }
 
 bool startDetached(const std::vector<std::string>& argv, std::string* error) {

@@ -70,6 +70,13 @@ struct GroupMemory {
 // asked for; processes of other users, which cannot be read, count as idle and empty.
 GroupActivity groupActivity(pid_t group, GroupMemory* memory = nullptr);
 
+// The processes of the group `group` whose name (as /proc/<pid>/stat gives it) is `name`.
+std::vector<pid_t> processesInGroup(pid_t group, const std::string& name);
+
+// The largest address space the process `pid` has had so far, in bytes (VmPeak); 0 when it
+// cannot be read (it has ended).
+std::uint64_t peakAddressSpace(pid_t pid);
+
 // Starts argv detached from Edorix: a new session, reparented to init, never waited
 // for or killed by Edorix (the visible office that stays with the user).
 bool startDetached(const std::vector<std::string>& argv, std::string* error);

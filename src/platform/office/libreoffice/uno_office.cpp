@@ -274,6 +274,7 @@ CallResult OfficeInstance::startOwn(JailState* jail) {
     }
     if (connected.ok()) {
       m_lane.emplace([process = &m_process] { return process->hasExited(); });
+      m_office = processesInGroup(m_process.pid(), "soffice.bin");
       return connected;
     }
     // A first start on a new profile ends with a request to be started again.
@@ -487,6 +488,7 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   }
   const auto ticket = m_watchdog->arm(deadline, std::move(onDeadline));
   const auto memory = std::make_shared<MemorySeen>();
+  const std::uint64_t peakBefore = peakOfOffice();
   const auto progress = watchProgress(memory);
   CallResult result;
   bool gone = false;
@@ -519,9 +521,13 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   // limit ends it, or fails the call) failed for want of memory; a normal document stays
   // far below three quarters of it.
   const std::uint64_t limit = m_settings.memoryLimit;
-  const bool memoryFailure =
-      !m_visible && !result.ok() && limit > 0 &&
-      (memory->limitReached || memory->largestAddressSpace >= limit / 4 * 3);
+  const bool memoryFailure = [&] {
+    if (m_visible || result.ok() || limit == 0) return false;
+    if (memory->limitReached || memory->largestAddressSpace >= limit / 4 * 3) return true;
+    // A call quicker than the watch's look: the office's peak tells, if it rose in the call.
+    const std::uint64_t peakAfter = peakOfOffice();
+    return peakAfter > peakBefore && peakAfter >= limit / 4 * 3;
+  }();
   if (memoryFailure) {
     // One that is still running has taken what it could and is ended all the same.
     gone = true;
@@ -621,6 +627,12 @@ std::optional<PrivateFolder> OfficeInstance::newPrivateFolder() {
   }
   if (!m_work) return std::nullopt;
   return m_work->freshFolder(std::to_string(++m_folders), &error);
+}
+
+std::uint64_t OfficeInstance::peakOfOffice() const {
+  std::uint64_t peak = 0;
+  for (const pid_t pid : m_office) peak = std::max(peak, peakAddressSpace(pid));
+  return peak;
 }
 
 void OfficeInstance::documentLoaded() {

@@ -138,6 +138,8 @@ class OfficeInstance {
   // Arms the hang and memory checks of a call of a hidden office, which note what they
   // see in `memory`; nothing for a visible one or when the settings turn both off.
   std::optional<Watchdog::Ticket> watchProgress(const std::shared_ptr<MemorySeen>& memory);
+  // The largest address space the office program has had so far; 0 when unknown.
+  std::uint64_t peakOfOffice() const;
   // The socket files of the office's pipes.
   std::vector<std::string> socketFiles() const;
 
@@ -159,6 +161,7 @@ class OfficeInstance {
   int m_folders = 0;
   bool m_jailed = false;
   std::string m_jailRoot;  // /proc/<pid>/root of the jail's first process
+  std::vector<pid_t> m_office;  // the office program's processes, found once it answers
   int m_documents = 0;      // loaded into it so far
   int m_openDocuments = 0;  // loaded and not yet let go of
 };
