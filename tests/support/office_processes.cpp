@@ -14,10 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/fs.h"
 
 namespace edorix::test {
+
+namespace {
+constexpr std::string_view kJailProgram = "/usr/bin/bwrap";
+}  // namespace
 
 std::vector<pid_t> processesMentioning(const std::string& text) {
   std::vector<pid_t> found;
@@ -27,7 +32,10 @@ std::vector<pid_t> processesMentioning(const std::string& text) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::string cmdline = platform::readSmallFile(entry.path() / "cmdline");
     // A zombie has an empty command line: it no longer counts as a process left behind.
-    if (cmdline.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    // The jail around an office names what the office's own command line names; it goes
+    // with the office, so the office alone counts.
+    if (cmdline.find(text) != std::string::npos && !cmdline.starts_with(kJailProgram))
+      found.push_back(std::stoi(name));
   }
   return found;
 }
@@ -40,18 +48,27 @@ int signalProcessesMentioning(const std::string& text, int signal) {
   return count;
 }
 
-std::string officePipeSocket(pid_t office) {
-  // The office listens on the pipe named in its --accept=pipe,name=... argument, a socket
-  // the UNO runtime places at /tmp/OSL_PIPE_<uid>_<name>.
+namespace {
+
+// The pipe the office `office` accepts connections on, from the --accept=pipe,name=...
+// argument of its command line; empty when it names none.
+std::string officePipeName(pid_t office) {
   const std::string cmdline =
       platform::readSmallFile("/proc/" + std::to_string(office) + "/cmdline");
   const std::string marker = "--accept=pipe,name=";
   const auto at = cmdline.find(marker);
   if (at == std::string::npos) return {};
   const auto from = at + marker.size();
-  const std::string pipe =
-      cmdline.substr(from, cmdline.find_first_of(std::string(";\0", 2), from) - from);
-  return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
+  return cmdline.substr(from, cmdline.find_first_of(std::string(";\0", 2), from) - from);
+}
+
+}  // namespace
+
+std::string officePipeSocket(pid_t office) {
+  // The UNO runtime places the socket at /tmp/OSL_PIPE_<uid>_<name>; for a jailed office
+  // that is the link to the socket in the jail.
+  const std::string pipe = officePipeName(office);
+  return pipe.empty() ? std::string() : "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
 }
 
 std::vector<std::string> listeningSockets(pid_t office) {
@@ -63,8 +80,9 @@ std::vector<std::string> listeningSockets(pid_t office) {
     if (target.rfind("socket:[", 0) == 0) inodes.push_back(target.substr(8, target.size() - 9));
   }
   // Num RefCount Protocol Flags Type St Inode Path; listening sockets have flag 00010000.
+  // The office's own table: a jailed office has a network of its own.
   std::vector<std::string> paths;
-  std::ifstream table("/proc/net/unix");
+  std::ifstream table("/proc/" + std::to_string(office) + "/net/unix");
   std::string line;
   std::getline(table, line);
   while (std::getline(table, line)) {
@@ -82,6 +100,8 @@ std::vector<std::string> listeningSockets(pid_t office) {
 long unreadBytesSentTo(pid_t office) {
   const std::string socketPath = officePipeSocket(office);
   if (socketPath.empty()) return -1;
+  // The name the socket has in a jailed office's /tmp, where the office's user has no number.
+  const std::string jailedPath = "/tmp/OSL_PIPE_" + officePipeName(office);
   long unread = -1;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
@@ -91,7 +111,8 @@ long unreadBytesSentTo(pid_t office) {
     sockaddr_un peer{};
     socklen_t length = sizeof peer;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
-        peer.sun_family != AF_UNIX || socketPath != peer.sun_path) {
+        peer.sun_family != AF_UNIX ||
+        (socketPath != peer.sun_path && jailedPath != peer.sun_path)) {
       continue;
     }
     int queued = 0;

@@ -7,7 +7,8 @@
 
 namespace edorix::test {
 
-// Processes whose command line contains `text` (e.g. a test's private office profile root).
+// Processes whose command line contains `text` (e.g. a test's private office profile root),
+// the jails that hidden offices run in left out: the offices themselves.
 std::vector<pid_t> processesMentioning(const std::string& text);
 // Sends `signal` to each process whose command line contains `text`; how many got it.
 int signalProcessesMentioning(const std::string& text, int signal);

@@ -1,6 +1,7 @@
 // An office that hangs or dies in the middle of a call: the call fails within its
 // deadline, what the office held fails from then on, the next document gets a fresh
 // office, and nothing of the old one is left behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -138,6 +139,10 @@ class KillDuringNextCall {
 
 class OfficeFailureTest : public OfficeFixture {
  protected:
+  // Ends a program abruptly (a crash, no destructor) while its office, jailed or not, has a
+  // presentation open; then starts an office on the same profiles.
+  void crashWithAnOfficeThenStartAgain(bool jailed);
+
   // The only office running for this test.
   pid_t office() {
     const auto offices = edorix::test::processesMentioning(profiles());
@@ -272,55 +277,94 @@ TEST_F(OfficeFailureTest, AnOfficeThatCannotStartFailsInTime) {
   }
 }
 
-// Edorix ending abruptly (a crash, no destructor) takes its hidden office with it; the
-// socket files that office leaves go once the next Edorix starts an office there.
-TEST_F(OfficeFailureTest, TheOfficeEndsWithTheProgramEvenWithoutCleanup) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // The child that runs the statement runs this test again from the start; it inherits
-  // this folder through the environment and keeps it, so its office is the one checked
-  // here. Its own folders it removes itself, as it ends without destructors.
-  TempDir root;
-  setenv("EDORIX_TEST_PROFILE_ROOT", root.path().c_str(), 0);
-  EXPECT_EXIT(
-      {
-        std::error_code ec;
-        for (const std::string& own : {root.path(), profiles(), m_out.path(), m_docs.path()}) {
-          fs::remove_all(own, ec);
-        }
-        const std::string kept = std::getenv("EDORIX_TEST_PROFILE_ROOT");
-        OfficeSettings settings;
-        settings.profileRoot = kept;
-        const auto office = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>());
-        auto powerpoint = office->createPowerPoint().value;
-        const bool opened =
-            powerpoint->presentations().open(fixture("docling/powerpoint_sample.pptx")).ok();
-        std::string sockets;
-        for (const pid_t pid : edorix::test::processesMentioning(kept)) {
-          for (const auto& socket : edorix::test::listeningSockets(pid)) sockets += socket + "\n";
-        }
-        edorix::test::writeFile(kept + "/sockets", sockets);
-        std::_Exit(opened ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  unsetenv("EDORIX_TEST_PROFILE_ROOT");
-  EXPECT_FALSE(fs::is_empty(root.path())) << "the office had its profile elsewhere";
-  EXPECT_TRUE(edorix::test::waitUntil(
-      [&] { return edorix::test::processesMentioning(root.path()).empty(); },
-      std::chrono::seconds(10)));
-
-  std::vector<std::string> left;
-  std::istringstream lines(edorix::test::readFile(root / "sockets"));
-  for (std::string line; std::getline(lines, line);) {
-    if (fs::exists(line)) left.push_back(line);
+// What of a document's files stands in the profiles below `root`: the entries of each
+// slot's work/ and tmp/ folders.
+std::vector<std::string> documentLeftovers(const fs::path& root) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& slot : fs::directory_iterator(root, ec)) {
+    for (const char* folder : {"work", "tmp"}) {
+      for (const auto& entry : fs::directory_iterator(slot.path() / folder, ec))
+        found.push_back(entry.path().string());
+    }
   }
-  EXPECT_EQ(left.size(), 2u) << "the crashed office's sockets";
-  OfficeSettings settings;
-  settings.profileRoot = root.path();
-  auto excel =
-      createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>())->createExcel().value;
-  ASSERT_TRUE(excel->workbooks().open(fixture("poi/56278.xlsx")).ok());
-  EXPECT_TRUE(excel->quit().ok());
-  for (const auto& socket : left) EXPECT_FALSE(fs::exists(socket)) << socket;
+  return found;
+}
+
+// Edorix ending abruptly (a crash, no destructor) takes its hidden office with it. In its
+// jail the office's temporary files and the copy of its document go with it at once; what
+// an office without a jail leaves (its temporary and work folders, its socket files) goes
+// once the next Edorix starts an office there.
+void OfficeFailureTest::crashWithAnOfficeThenStartAgain(bool jailed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  {
+    // The child that runs the statement runs this test again from the start; it inherits
+    // this folder through the environment and keeps it, so its office is the one checked
+    // here. Its own folders it removes itself, as it ends without destructors.
+    TempDir root;
+    setenv("EDORIX_TEST_PROFILE_ROOT", root.path().c_str(), 0);
+    EXPECT_EXIT(
+        {
+          std::error_code ec;
+          for (const std::string& own : {root.path(), profiles(), m_out.path(), m_docs.path()}) {
+            fs::remove_all(own, ec);
+          }
+          const std::string kept = std::getenv("EDORIX_TEST_PROFILE_ROOT");
+          OfficeSettings settings;
+          settings.profileRoot = kept;
+          settings.jailProgram = jailed ? "/usr/bin/bwrap" : "";
+          const auto office =
+              createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>());
+          auto powerpoint = office->createPowerPoint().value;
+          const bool opened =
+              powerpoint->presentations().open(fixture("docling/powerpoint_sample.pptx")).ok();
+          // The socket files on this machine's side: the office's own (without a jail) or
+          // the link to the one in its jail.
+          std::string sockets;
+          for (const pid_t pid : edorix::test::processesMentioning(kept)) {
+            sockets += edorix::test::officePipeSocket(pid) + "\n";
+            for (const auto& socket : edorix::test::listeningSockets(pid)) sockets += socket + "\n";
+          }
+          edorix::test::writeFile(kept + "/sockets", sockets);
+          std::_Exit(opened ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("EDORIX_TEST_PROFILE_ROOT");
+    EXPECT_FALSE(fs::is_empty(root.path())) << "the office had its profile elsewhere";
+    EXPECT_TRUE(edorix::test::waitUntil(
+        [&] { return edorix::test::processesMentioning(root.path()).empty(); },
+        std::chrono::seconds(10)));
+    if (jailed) {
+      EXPECT_THAT(documentLeftovers(root.path()), ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(documentLeftovers(root.path()), ::testing::Not(::testing::IsEmpty()))
+          << "nothing to see cleared";
+    }
+
+    std::vector<std::string> left;
+    std::istringstream lines(edorix::test::readFile(root / "sockets"));
+    for (std::string line; std::getline(lines, line);) {
+      if (fs::exists(fs::symlink_status(line))) left.push_back(line);
+    }
+    EXPECT_FALSE(left.empty()) << "the crashed office's sockets";
+    OfficeSettings settings;
+    settings.profileRoot = root.path();
+    settings.jailProgram = jailed ? "/usr/bin/bwrap" : "";
+    auto excel =
+        createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>())->createExcel().value;
+    ASSERT_TRUE(excel->workbooks().open(fixture("poi/56278.xlsx")).ok());
+    EXPECT_TRUE(excel->quit().ok());
+    for (const auto& socket : left) EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << socket;
+    EXPECT_THAT(documentLeftovers(root.path()), ::testing::IsEmpty());
+  }
+}
+
+TEST_F(OfficeFailureTest, TheJailedOfficeEndsWithTheProgramAndLeavesNothing) {
+  crashWithAnOfficeThenStartAgain(true);
+}
+
+TEST_F(OfficeFailureTest, AnOfficeWithoutAJailEndsWithTheProgramItsLeftoversGoNextTime) {
+  crashWithAnOfficeThenStartAgain(false);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
   return seen;
 }
 
-// The children of this process that are offices, ended but not yet reaped included.
+// The children of this process that are offices or their jails, ended but not yet reaped
+// included.
 std::vector<pid_t> officeChildren() {
   std::vector<pid_t> found;
   std::error_code ec;
@@ -59,7 +60,8 @@ std::vector<pid_t> officeChildren() {
     long long ppid = 0;
     char state = 0;
     if (std::sscanf(stat.c_str() + close + 1, " %c %lld", &state, &ppid) != 2) continue;
-    if (ppid == getpid() && stat.substr(open + 1, close - open - 1).rfind("soffice", 0) == 0)
+    const std::string name = stat.substr(open + 1, close - open - 1);
+    if (ppid == getpid() && (name.rfind("soffice", 0) == 0 || name == "bwrap"))
       found.push_back(std::stoi(entry.path().filename().string()));
   }
   return found;
@@ -218,12 +220,16 @@ TEST_F(HardeningTest, AHugeSparseDocumentMakesNoHugeCopy) {
   std::thread looker([&] {
     waitUntil(
         [&] {
-          std::error_code ec;
-          for (fs::recursive_directory_iterator it(profiles(), ec), end; !ec && it != end;
-               it.increment(ec)) {
-            if (it->path().extension() == ".xlsx" && stat(it->path().c_str(), &copy) == 0 &&
-                copy.st_size == kGiant)
-              return true;
+          // In the office's jail, or in its profile when it runs without one.
+          for (const std::string folder :
+               {"/proc/" + std::to_string(office) + "/root/tmp/work", profiles()}) {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+              if (it->path().extension() == ".xlsx" && stat(it->path().c_str(), &copy) == 0 &&
+                  copy.st_size == kGiant)
+                return true;
+            }
           }
           return false;
         },
@@ -267,7 +273,7 @@ TEST_F(HardeningTest, AStoppedOfficeFailsTheCallAfterHangAfter) {
     ASSERT_TRUE(first.ok()) << first.call.message;
     const pid_t stopped = officeOn(profiles());
     ASSERT_NE(stopped, 0);
-    ASSERT_EQ(killpg(stopped, SIGSTOP), 0);
+    ASSERT_EQ(killpg(getpgid(stopped), SIGSTOP), 0);
     const auto start = Clock::now();
     CallResult call;
     if (duringExport) {
@@ -307,7 +313,7 @@ TEST_F(HardeningTest, AFrozenKeptOfficeIsReplacedAtOnce) {
   ASSERT_TRUE(convert(factory, m_docs / "report.docx", m_out / "first.pdf").ok());
   const pid_t kept = officeOn(profiles());
   ASSERT_NE(kept, 0);
-  ASSERT_EQ(killpg(kept, SIGSTOP), 0);
+  ASSERT_EQ(killpg(getpgid(kept), SIGSTOP), 0);
 
   const auto start = Clock::now();
   const CallResult converted = convert(factory, m_docs / "report.docx", m_out / "second.pdf");
@@ -319,7 +325,7 @@ TEST_F(HardeningTest, AFrozenKeptOfficeIsReplacedAtOnce) {
   const pid_t fresh = officeOn(profiles());
   EXPECT_NE(fresh, 0);
   EXPECT_NE(fresh, kept);
-  EXPECT_EQ(officeChildren(), std::vector<pid_t>{fresh}) << "the frozen office was not reaped";
+  EXPECT_EQ(officeChildren().size(), 1u) << "the frozen office was not reaped";
 }
 
 // A kept office whose idle time is up ends by itself: it is reaped (no zombie of this

@@ -143,9 +143,10 @@ TEST_F(KeepIdleTest, PresentationsLetGoOfAreClosedInTheOffice) {
     ASSERT_TRUE(presentation.ok()) << presentation.call.message;
     EXPECT_TRUE(presentation.value->saveAs(m_out / "slides.pdf", 32).ok());
     const std::string file = fs::path(name).extension();
-    EXPECT_FALSE(filesOpen(running[0], profiles(), file).empty()) << "not seen open: " << name;
+    // Anywhere: the private copy is in the office's jail.
+    EXPECT_FALSE(filesOpen(running[0], "", file).empty()) << "not seen open: " << name;
     presentation.value.reset();
-    EXPECT_TRUE(filesOpen(running[0], profiles(), file).empty()) << name << " is still open";
+    EXPECT_TRUE(filesOpen(running[0], "", file).empty()) << name << " is still open";
   }
   EXPECT_TRUE(word->quit().ok());
   EXPECT_EQ(offices(), running);

@@ -276,7 +276,7 @@ class UnoWorkbook : public ExcelWorkbook {
       : m_session(std::move(session)),
         m_document(std::move(document)),
         m_sheets(m_session, m_document, std::nullopt),
-        m_worksheets(m_session, m_document, workbookSheetKinds(m_document->loadedPath)) {}
+        m_worksheets(m_session, m_document, workbookSheetKinds(m_document->readPath)) {}
 
   Result<bool> readOnly() override {
     Result<bool> out;

@@ -159,11 +159,12 @@ Result<std::shared_ptr<OfficeInstance>> OfficeSession::office() {
   // The hidden office is asked for anew before every document: the pool replaces one that
   // has served long enough.
   if (m_office && m_office->alive() && m_visible) return {{}, m_office};
-  // The office this session worked in has ended: the next one takes its place. What was
-  // loaded into the old one stays behind with it.
-  m_office.reset();
+  // The office this session worked in is held while the pool is asked (letting go of it
+  // would end it); once it has ended, the next one takes its place. What was loaded into
+  // the old one stays behind with it.
+  if (m_office && !m_office->alive()) m_office.reset();
   auto got = m_visible ? m_pool->visibleOffice() : m_pool->hiddenOffice();
-  if (got.ok()) m_office = got.value;
+  m_office = got.ok() ? got.value : nullptr;
   return got;
 }
 
@@ -204,11 +205,12 @@ Result<std::shared_ptr<LoadedDocument>> OfficeSession::load(const std::string& p
       return out;
     }
     document->loadedPath = document->privateFolder->pathOf(name);
+    document->readPath = document->privateFolder->reachOf(name);
+  } else {
+    document->readPath = document->loadedPath;
   }
   source.reset();
-  document->workBytes = documentWorkBytes(
-      document->privateFolder ? document->privateFolder->reachOf(privateName(path, "document"))
-                              : document->loadedPath);
+  document->workBytes = documentWorkBytes(document->readPath);
   document->closeDeadline = deadline(CallKind::Close, *document);
   // Read-only as the office means it: the file's permissions, another office holding
   // it, or (below) a load that the office could only make read-only.

@@ -33,6 +33,8 @@ struct LoadedDocument {
   AutomationKind kind = AutomationKind::Excel;
   std::string originalPath;  // the caller's file
   std::string loadedPath;    // what the office loaded: the private copy, or the file itself
+  std::string readPath;      // where this process reads what the office loaded (a jailed
+                             // office's copy is in the jail)
   std::optional<PrivateFolder> privateFolder;  // the private copy's folder; none when visible
   std::uint64_t workBytes = 0;
   std::chrono::milliseconds closeDeadline{0};

@@ -6,6 +6,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -98,6 +99,98 @@ TEST(OfficeEnvironment, AsksForHugePagesAndKeepsWhatTheUserSet) {
   };
   for (const auto& c : cases) {
     EXPECT_THAT(hiddenOfficeEnvironment(c.parent), ElementsAreArray(c.office)) << c.what;
+  }
+}
+
+// The pairs "--option SOURCE DEST" of a bubblewrap command line, as "option SOURCE DEST".
+std::vector<std::string> bindings(const std::vector<std::string>& argv) {
+  std::vector<std::string> found;
+  for (std::size_t i = 0; i + 2 < argv.size(); ++i) {
+    if (argv[i] == "--") break;
+    if (argv[i].starts_with("--") && argv[i].find("bind") != std::string::npos)
+      found.push_back(argv[i].substr(2) + " " + argv[i + 1] + " " + argv[i + 2]);
+  }
+  return found;
+}
+
+// The jail holds the system's programs read-only, the office's profile, a private /tmp and
+// the print scheduler's socket; nothing of the user's home but the printer choices, no
+// network, and the office's own arguments go through untouched.
+TEST(OfficeJail, HoldsTheOfficeItsProfileAndPrintingOnly) {
+  const std::vector<std::string> office = {"/usr/lib/libreoffice/program/soffice.bin", "--headless",
+                                           "-env:UserInstallation=file:///home/u/p"};
+  const JailLaunch jail{.jailProgram = "/usr/bin/bwrap",
+                        .programFolder = "/usr/lib/libreoffice/program",
+                        .profileFolder = "/home/u/.cache/Tarnwellsoft/edorixoffice/hidden-0",
+                        .temporaryBytes = 1 << 30,
+                        .sockets = {"/run/cups/cups.sock"},
+                        .readOnly = {"/home/u/.cups"},
+                        .infoFd = 3};
+  const auto argv = jailCommandLine(jail, office);
+  ASSERT_GE(argv.size(), office.size() + 2);
+  EXPECT_EQ(argv.front(), "/usr/bin/bwrap");
+  EXPECT_THAT(std::vector<std::string>(argv.end() - office.size() - 1, argv.end()),
+              ElementsAreArray([&] {
+                std::vector<std::string> tail = {"--"};
+                tail.insert(tail.end(), office.begin(), office.end());
+                return tail;
+              }()));
+  EXPECT_THAT(argv, ::testing::Contains("--unshare-all"));  // the network among them
+  EXPECT_THAT(argv, ::testing::Contains("--die-with-parent"));
+  const auto bound = bindings(argv);
+  EXPECT_THAT(bound, ::testing::Contains("ro-bind /usr /usr"));
+  EXPECT_THAT(bound, ::testing::Contains("bind " + jail.profileFolder + " " + jail.profileFolder));
+  EXPECT_THAT(bound, ::testing::Contains("bind /run/cups/cups.sock /run/cups/cups.sock"));
+  EXPECT_THAT(bound, ::testing::Contains("ro-bind-try /home/u/.cups /home/u/.cups"));
+  for (const auto& binding : bound) {
+    EXPECT_FALSE(binding.starts_with("bind") && binding != "bind " + jail.profileFolder + " " +
+                                                              jail.profileFolder &&
+                 binding != "bind /run/cups/cups.sock /run/cups/cups.sock")
+        << "written to outside the profile: " << binding;
+    EXPECT_EQ(binding.find(" /home/u "), std::string::npos) << "the whole home: " << binding;
+    EXPECT_EQ(binding.find(" / "), std::string::npos) << "the whole machine: " << binding;
+  }
+  const auto size = std::find(argv.begin(), argv.end(), "--size");
+  ASSERT_NE(size, argv.end());
+  EXPECT_EQ(*(size + 1), std::to_string(1 << 30));
+  EXPECT_EQ(*(size + 2), "--tmpfs");
+  EXPECT_EQ(*(size + 3), "/tmp");
+
+  // An office installed in /opt brings its installation, read-only.
+  JailLaunch opt = jail;
+  opt.programFolder = "/opt/lo/program";
+  EXPECT_THAT(bindings(jailCommandLine(opt, office)),
+              ::testing::Contains("ro-bind /opt/lo/program/.. /opt/lo/program/.."));
+}
+
+TEST(OfficeJail, PassesOnlyWhatTheOfficeNeedsOfTheEnvironment) {
+  const std::vector<std::string> parent = {
+      "HOME=/home/u",        "LANG=zh_CN.UTF-8",      "LC_TIME=C",
+      "TZ=Asia/Shanghai",    "CUPS_SERVER=/s/c.sock", "AWS_SECRET_ACCESS_KEY=hush",
+      "http_proxy=http://p", "TMPDIR=/home/u/tmp",    "PATH=/home/u/bin:/usr/bin",
+      "SAL_USE_VCLPLUGIN=svp"};
+  EXPECT_THAT(jailedEnvironment(parent),
+              ElementsAreArray({"HOME=/home/u", "LANG=zh_CN.UTF-8", "LC_TIME=C",
+                                "TZ=Asia/Shanghai", "CUPS_SERVER=/s/c.sock",
+                                "SAL_USE_VCLPLUGIN=svp", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1",
+                                "TMPDIR=/tmp", "PATH=/usr/bin:/bin"}));
+  EXPECT_EQ(jailedPipeSocketPath("edorix_hidden_1"), "/tmp/OSL_PIPE_edorix_hidden_1");
+}
+
+TEST(OfficeMemory, TheLimitFollowsTheMachineAndTheSettingSizes) {
+  constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+  // Three quarters of the machine among the offices, between 1 and 4 GiB.
+  EXPECT_EQ(OfficeSettings::defaultMemoryLimit(24 * GiB, 1), 4 * GiB);
+  EXPECT_EQ(OfficeSettings::defaultMemoryLimit(24 * GiB, 6), 3 * GiB);
+  EXPECT_EQ(OfficeSettings::defaultMemoryLimit(4 * GiB, 6), 1 * GiB);
+  EXPECT_EQ(OfficeSettings::defaultMemoryLimit(8 * GiB, 0), 4 * GiB);
+  const std::map<std::string, std::optional<std::uint64_t>> sizes = {
+      {"1500", 1500ull << 20}, {"1500M", 1500ull << 20}, {"6G", 6 * GiB},
+      {"2g", 2 * GiB},         {"512K", 512ull << 10},   {"0", std::nullopt},
+      {"", std::nullopt},      {"2T", std::nullopt},     {"-1G", std::nullopt},
+      {"1.5G", std::nullopt},  {"99999999999999999999", std::nullopt}};
+  for (const auto& [text, bytes] : sizes) {
+    EXPECT_EQ(OfficeSettings::parseMemorySize(text), bytes) << '"' << text << '"';
   }
 }
 
