@@ -354,7 +354,13 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to) {
     out = UniqueFd(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   }
-  if (!out) return fileFailure("cannot write in " + folder, errno);
+  if (!out) {
+    // A folder removed while it was held open refuses new files with EPERM: it is gone.
+    int error = errno;
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) == 0 && folderInfo.st_nlink == 0) error = ENOENT;
+    return fileFailure("cannot write in " + folder, error);
+  }
   FileResult result;
   if (!copyOpenFile(in.get(), st.st_size, out.get()) || ::fdatasync(out.get()) != 0) {
     result = fileFailure("cannot write " + to, errno);
