@@ -4,7 +4,10 @@
 // pdf` run per file, side by side; with the office's start and, per kind of document,
 // the time to open and to export one document.
 //
-//   build/bench/office_bench [CORPUS] [REPEATS]      (REPEATS: 3 unless given)
+//   build/bench/office_bench [CORPUS] [REPEATS] [--no-jail]   (REPEATS: 3 unless given)
+//
+// With --no-jail the offices run without their jail, as on a machine that refuses it:
+// the two runs side by side tell what the jail costs per office start and per document.
 //
 // Every repeat starts a fresh office on a profile that has been used once before timing
 // (as both sides are warmed up), so each figure includes what a real job pays. The
@@ -171,6 +174,7 @@ void convertAsTheJob(const OfficeSettings& settings, const std::vector<std::stri
 int main(int argc, char** argv) {
   const std::string corpus = argc > 1 ? argv[1] : EDORIX_DEFAULT_CORPUS;
   const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const bool jailed = !(argc > 3 && std::string(argv[3]) == "--no-jail");
   auto inCorpus = [&](const auto& names) {
     std::vector<std::string> files;
     for (const char* name : names) files.push_back(corpus + "/" + name);
@@ -190,6 +194,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root + "/soffice-out");
   OfficeSettings settings;
   settings.profileRoot = root + "/profiles";
+  if (!jailed) settings.jailProgram.clear();
   std::string error;
   const auto sofficeProfile = visibleProfile(root + "/soffice", settings.programFolder, &error);
   if (!sofficeProfile) {
@@ -197,8 +202,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("processors\t%u\tload average at start\t%s\n", std::thread::hardware_concurrency(),
-              loadAverage().c_str());
+  std::printf("processors\t%u\tload average at start\t%s\toffices %s\n",
+              std::thread::hardware_concurrency(), loadAverage().c_str(),
+              jailed ? "jailed" : "without a jail");
   std::printf("documents\t%zu workbooks, %zu documents, %zu presentations\n", workbooks.size(),
               documents.size(), presentations.size());
   // Warm-up of both sides: profiles created, libraries in the page cache.

@@ -54,7 +54,8 @@ std::string causeText(FailureCause cause, DocumentKind kind, bool converting, bo
     case FailureCause::OfficeEnded:
       return pick({"办公软件意外退出或停止响应", "the office ended or stopped answering"});
     case FailureCause::TooMuchMemory:
-      return pick({"文档过大或过于复杂，超出内存限制", "the document needs more memory than allowed"});
+      return pick(
+          {"文档过大或过于复杂，超出内存限制", "the document needs more memory than allowed"});
     case FailureCause::NoOffice:
       return pick({"办公软件不能启动", "the office cannot be started"});
     case FailureCause::NoPrinter:

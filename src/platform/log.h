@@ -15,8 +15,8 @@ enum class LogCategory {
 };
 
 enum class LogLevel {
-  Debug,  // details for following a run
-  Info,   // a failure that was skipped on purpose, and why
+  Debug,    // details for following a run
+  Info,     // a failure that was skipped on purpose, and why
   Warning,  // something the user should know even without asking for a log: a protection
             // that this machine cannot give
 };

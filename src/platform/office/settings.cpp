@@ -35,6 +35,8 @@ OfficeSettings OfficeSettings::forPrograms(int offices) {
               "\"; the default limit applies");
     }
   }
+  // Another bubblewrap, or none at all (an empty value) where the jail cannot work.
+  if (const char* jail = std::getenv("EDORIX_OFFICE_JAIL")) settings.jailProgram = jail;
   // An office grows by about half a MiB a document (155 to 507 MiB over 600 documents);
   // a start costs a second and a half, under 1 % of 500 documents' time.
   settings.documentsPerOffice = 500;
@@ -49,7 +51,8 @@ std::string OfficeSettings::defaultProfileRoot() {
 }
 
 std::uint64_t OfficeSettings::defaultMemoryLimit(std::uint64_t machineBytes, int offices) {
-  const std::uint64_t share = machineBytes / 4 * 3 / static_cast<std::uint64_t>(std::max(offices, 1));
+  const std::uint64_t share =
+      machineBytes / 4 * 3 / static_cast<std::uint64_t>(std::max(offices, 1));
   return std::clamp(share, kGiB, 4 * kGiB);
 }
 

@@ -49,9 +49,9 @@ struct OfficeSettings {
   // hidden office stays running for three minutes after a job, for a repeat job a few
   // moments later; each of `offices` offices side by side gets the memory limit
   // defaultMemoryLimit gives, or the one the environment variable EDORIX_OFFICE_MEMORY
-  // sets; it is replaced after 500 documents or once past half its memory limit.
+  // sets; it is replaced after 500 documents or once past half its memory limit. The
+  // environment variable EDORIX_OFFICE_JAIL names another jail program, or none when empty.
   static OfficeSettings forPrograms(int offices = 1);
-
 
   // The folder the build was configured with.
   static std::string defaultProgramFolder();

@@ -333,7 +333,7 @@ class HostileDocuments : public ::testing::Test {
 };
 
 TEST_F(HostileDocuments, NoneDoesWhatItMustNot) {
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"a picture linked by file: URL",
        [](const Places& at) {
          // A solid green square, outside the document's folder.
@@ -418,6 +418,18 @@ TEST_F(HostileDocuments, NoneDoesWhatItMustNot) {
          EXPECT_EQ(outcome.run.status, 1) << outcome.run.errors;
        }},
   };
+
+  // The linked content again with offices that run without their jail: the office's own
+  // settings refuse it there too.
+  for (std::size_t linked = 0; linked < 3; ++linked) {
+    Case unjailed = cases[linked];
+    unjailed.name = linked == 0 ? "a picture linked by file: URL, without the jail"
+                    : linked == 1
+                        ? "a picture linked by http: URL, without the jail"
+                        : "a file's text brought in by a linked drawing, without the jail";
+    unjailed.environment.push_back("EDORIX_OFFICE_JAIL=");
+    cases.push_back(std::move(unjailed));
+  }
 
   int number = 0;
   for (const Case& c : cases) {

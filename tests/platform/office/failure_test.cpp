@@ -160,9 +160,11 @@ class OfficeFailureTest : public OfficeFixture {
     Opened first = open(m_docs / ("first" + extension));
     ASSERT_TRUE(first.open.ok()) << first.open.message;
     const pid_t killed = office();
-    // Its pipes: the one Edorix connects through, and the one for a second start.
-    const auto sockets = edorix::test::listeningSockets(killed);
+    // Its pipes: the one Edorix connects through, and the one for a second start; in the
+    // jail, where they go with it, and this machine's link to the first.
+    auto sockets = edorix::test::listeningSockets(killed);
     ASSERT_EQ(sockets.size(), 2u);
+    sockets.push_back(edorix::test::officePipeSocket(killed));
     const auto outputBefore = listing(m_out.path());
 
     KillDuringNextCall killer(killed);
@@ -176,7 +178,8 @@ class OfficeFailureTest : public OfficeFixture {
 
     EXPECT_EQ(listing(m_out.path()), outputBefore);
     EXPECT_EQ(listing(m_docs.path()).size(), 1u);  // no lock file beside the document
-    for (const auto& socket : sockets) EXPECT_FALSE(fs::exists(socket)) << socket;
+    for (const auto& socket : sockets)
+      EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << socket;
     EXPECT_EQ(privateFiles(profiles()), std::vector<std::string>{});
     EXPECT_TRUE(edorix::test::processesMentioning(profiles()).empty());
     // What the dead office held stays dead.
@@ -350,8 +353,9 @@ void OfficeFailureTest::crashWithAnOfficeThenStartAgain(bool jailed) {
     OfficeSettings settings;
     settings.profileRoot = root.path();
     settings.jailProgram = jailed ? "/usr/bin/bwrap" : "";
-    auto excel =
-        createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>())->createExcel().value;
+    auto excel = createLibreOfficeAutomation(settings, std::make_shared<CupsPrinters>())
+                     ->createExcel()
+                     .value;
     ASSERT_TRUE(excel->workbooks().open(fixture("poi/56278.xlsx")).ok());
     EXPECT_TRUE(excel->quit().ok());
     for (const auto& socket : left) EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << socket;

@@ -303,6 +303,36 @@ TEST_F(HardeningTest, AStoppedOfficeFailsTheCallAfterHangAfter) {
   }
 }
 
+// An office that has served its number of documents is replaced before the next one,
+// never while a document is open in it; the documents convert all the same.
+TEST_F(HardeningTest, AnOfficeIsReplacedBetweenDocumentsAfterItsNumber) {
+  OfficeSettings settings = testSettings();
+  settings.documentsPerOffice = 2;
+  settings.keepIdleFor = 10min;
+  AutomationFactory& factory = own(settings);
+  fs::copy_file(fixture("docling/unit_test_headers.docx"), m_docs / "report.docx");
+  std::vector<pid_t> served;
+  for (int document = 0; document < 3; ++document) {
+    const CallResult converted = convert(factory, m_docs / "report.docx",
+                                         m_out / ("report-" + std::to_string(document) + ".pdf"));
+    ASSERT_TRUE(converted.ok()) << converted.message;
+    served.push_back(officeOn(profiles()));
+  }
+  EXPECT_EQ(served[0], served[1]);
+  EXPECT_NE(served[1], served[2]);
+  EXPECT_NE(served[2], 0);
+  EXPECT_EQ(officeChildren().size(), 1u) << "the replaced office was not reaped";
+
+  // One document held open keeps its office past the number: it is never ended under it.
+  auto word = factory.createWord().value;
+  auto held = word->documents().open(m_docs / "report.docx");
+  ASSERT_TRUE(held.ok()) << held.call.message;
+  auto next = word->documents().open(m_docs / "report.docx");
+  ASSERT_TRUE(next.ok()) << next.call.message;
+  ASSERT_TRUE(held.value->saveAs(m_out / "held.pdf", 17).ok());
+  EXPECT_TRUE(word->quit().ok());
+}
+
 // A kept office that froze while it waited is not handed to the next job: that job gets a
 // fresh office within a moment instead of waiting on the frozen one.
 TEST_F(HardeningTest, AFrozenKeptOfficeIsReplacedAtOnce) {

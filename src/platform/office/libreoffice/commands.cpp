@@ -65,7 +65,7 @@ std::optional<std::string> variable(const std::vector<std::string>& environment,
 std::vector<std::string> jailCommandLine(const JailLaunch& jail,
                                          const std::vector<std::string>& office) {
   std::vector<std::string> argv = {jail.jailProgram, "--unshare-all", "--die-with-parent",
-                                   "--ro-bind", "/usr", "/usr"};
+                                   "--ro-bind",      "/usr",          "/usr"};
   // The top-level folders of programs and libraries: links into /usr on a merged system,
   // folders of their own on an older one.
   for (const char* top : {"/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
@@ -74,7 +74,8 @@ std::vector<std::string> jailCommandLine(const JailLaunch& jail,
     if (S_ISLNK(info.st_mode)) {
       std::array<char, 256> target{};
       const ssize_t length = ::readlink(top, target.data(), target.size() - 1);
-      if (length > 0) argv.insert(argv.end(), {"--symlink", std::string(target.data(), length), top});
+      if (length > 0)
+        argv.insert(argv.end(), {"--symlink", std::string(target.data(), length), top});
     } else if (S_ISDIR(info.st_mode)) {
       argv.insert(argv.end(), {"--ro-bind", top, top});
     }
@@ -92,7 +93,8 @@ std::vector<std::string> jailCommandLine(const JailLaunch& jail,
   }
   for (const auto& path : jail.readOnly) argv.insert(argv.end(), {"--ro-bind-try", path, path});
   argv.insert(argv.end(), {"--proc", "/proc", "--dev", "/dev"});
-  if (jail.temporaryBytes > 0) argv.insert(argv.end(), {"--size", std::to_string(jail.temporaryBytes)});
+  if (jail.temporaryBytes > 0)
+    argv.insert(argv.end(), {"--size", std::to_string(jail.temporaryBytes)});
   argv.insert(argv.end(), {"--tmpfs", "/tmp", "--bind", jail.profileFolder, jail.profileFolder});
   for (const auto& socket : jail.sockets) argv.insert(argv.end(), {"--bind", socket, socket});
   argv.insert(argv.end(), {"--chdir", "/tmp"});
@@ -107,8 +109,9 @@ std::vector<std::string> jailedEnvironment(const std::vector<std::string>& paren
   for (const auto& entry : hiddenOfficeEnvironment(parent)) {
     const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
     const bool kept = name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") ||
-                      name == "TZ" || name == "HOME" || name == "GLIBC_TUNABLES" || name == "CUPS_SERVER" ||
-                      name == "CUPS_SERVERROOT" || name.starts_with("SAL_");
+                      name == "TZ" || name == "HOME" || name == "GLIBC_TUNABLES" ||
+                      name == "CUPS_SERVER" || name == "CUPS_SERVERROOT" ||
+                      name.starts_with("SAL_");
     if (kept) environment.push_back(entry);
   }
   environment.push_back("TMPDIR=/tmp");
@@ -122,7 +125,8 @@ JailPrinting jailPrinting(const std::vector<std::string>& environment) {
   if (const auto server = variable(environment, "CUPS_SERVER"); server && server->starts_with('/'))
     socket = *server;
   struct stat info {};
-  if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) printing.sockets.push_back(socket);
+  if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+    printing.sockets.push_back(socket);
   const auto root = variable(environment, "CUPS_SERVERROOT");
   printing.readOnly.push_back(root && root->starts_with('/') ? *root : "/etc/cups/client.conf");
   if (const auto home = variable(environment, "HOME"); home && home->starts_with('/'))

@@ -56,13 +56,13 @@ std::vector<std::string> hiddenOfficeEnvironment(const std::vector<std::string>&
 
 // What the jail of a hidden office holds besides the office's installation.
 struct JailLaunch {
-  std::string jailProgram;     // bubblewrap
-  std::string programFolder;   // the office's program folder (its installation, read-only)
-  std::string profileFolder;   // bound read-write at its own path
-  std::uint64_t temporaryBytes = 0;  // the size of its /tmp, in memory; 0: the tmpfs default
-  std::vector<std::string> sockets;  // local sockets bound in at their own paths (printing)
-  std::vector<std::string> readOnly; // further files or folders bound in read-only, if present
-  int infoFd = -1;  // where bubblewrap reports the jail's process id; -1: nowhere
+  std::string jailProgram;            // bubblewrap
+  std::string programFolder;          // the office's program folder (its installation, read-only)
+  std::string profileFolder;          // bound read-write at its own path
+  std::uint64_t temporaryBytes = 0;   // the size of its /tmp, in memory; 0: the tmpfs default
+  std::vector<std::string> sockets;   // local sockets bound in at their own paths (printing)
+  std::vector<std::string> readOnly;  // further files or folders bound in read-only, if present
+  int infoFd = -1;                    // where bubblewrap reports the jail's process id; -1: nowhere
 };
 
 // The argument vector that runs `office` (an argument vector, absolute path first) in a

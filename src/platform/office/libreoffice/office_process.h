@@ -15,14 +15,14 @@ namespace edorix::platform::office {
 // How an office process is started beyond its arguments and environment.
 struct ProcessOptions {
   std::uint64_t addressSpace = 0;  // the limit of each process's address space; 0: none
-  bool ownNetwork = false;  // in a network namespace of its own (nothing reaches out), if
-                            // the system lets this process make one; else as it is
-  int passFd = -1;          // handed to the program as its descriptor 3; -1: none
+  bool ownNetwork = false;         // in a network namespace of its own (nothing reaches out), if
+                                   // the system lets this process make one; else as it is
+  int passFd = -1;                 // handed to the program as its descriptor 3; -1: none
 };
 
 // A child process in a session and process group of its own (no terminal to reach),
-// which receives SIGKILL when the thread that started it ends. The destructor kills the group and reaps the child,
-// so no office outlives its owner. Reaping is safe from two threads at once (the
+// which receives SIGKILL when the thread that started it ends. The destructor kills the group and
+// reaps the child, so no office outlives its owner. Reaping is safe from two threads at once (the
 // owner's and the watchdog's): the child is reaped once, and its id is never signalled
 // after that.
 class OfficeProcess {
@@ -63,7 +63,7 @@ struct GroupActivity {
 };
 // The memory the processes of a group hold.
 struct GroupMemory {
-  std::uint64_t residentBytes = 0;      // all of them together
+  std::uint64_t residentBytes = 0;        // all of them together
   std::uint64_t largestAddressSpace = 0;  // the one with the largest address space
 };
 // The activity of the group `group` now, from /proc, and its memory in *memory when

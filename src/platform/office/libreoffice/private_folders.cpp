@@ -42,9 +42,9 @@ std::optional<PrivateFolder> PrivateFolder::openRoot(const std::string& root, st
 }
 
 std::optional<PrivateFolder> PrivateFolder::openSeenAs(const std::string& hostParent,
-                                                      const std::string& name,
-                                                      const std::string& officePath,
-                                                      std::string* error) {
+                                                       const std::string& name,
+                                                       const std::string& officePath,
+                                                       std::string* error) {
   UniqueFd parent(::open(hostParent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   UniqueFd fd = parent && plainName(name)
                     ? UniqueFd(::openat(parent.get(), name.c_str(),

@@ -1,9 +1,9 @@
 #include "platform/office/libreoffice/uno_office.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
@@ -117,7 +117,8 @@ pid_t readJailPid(int fd, std::chrono::milliseconds timeout) {
       while (at < text.size() && text[at] == ' ') ++at;
       std::size_t end = at;
       while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-      if (end > at && end < text.size()) return static_cast<pid_t>(std::atol(text.substr(at).c_str()));
+      if (end > at && end < text.size())
+        return static_cast<pid_t>(std::atol(text.substr(at).c_str()));
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -223,9 +224,8 @@ void OfficeInstance::quit(const std::string& reason) {
   }
   // Terminating needs the main thread.
   if (m_lane) m_lane->release();
-  const auto ticket = m_watchdog->arm(kTerminateWait, [process = &m_process] {
-    process->signalGroup(SIGKILL);
-  });
+  const auto ticket =
+      m_watchdog->arm(kTerminateWait, [process = &m_process] { process->signalGroup(SIGKILL); });
   try {
     m_desktop->terminate();
   } catch (const css::uno::Exception& e) {
@@ -306,8 +306,7 @@ bool OfficeInstance::startJailed(const std::vector<std::string>& office, std::st
                   .readOnly = printing.readOnly,
                   .infoFd = 3};
   if (!m_process.start(jailCommandLine(jail, office), environment,
-                       {.addressSpace = m_settings.memoryLimit, .passFd = infoWrite.get()},
-                       error))
+                       {.addressSpace = m_settings.memoryLimit, .passFd = infoWrite.get()}, error))
     return false;
   infoWrite.reset();
   // The jail tells the process id of its first process once it stands, and nothing when it
@@ -644,7 +643,8 @@ void OfficeInstance::documentReleased() { --m_openDocuments; }
 
 bool OfficeInstance::dueForReplacement() const {
   if (m_visible || m_ended || m_openDocuments > 0) return false;
-  if (m_settings.documentsPerOffice > 0 && m_documents >= m_settings.documentsPerOffice) return true;
+  if (m_settings.documentsPerOffice > 0 && m_documents >= m_settings.documentsPerOffice)
+    return true;
   if (m_settings.replaceAboveBytes == 0 || m_process.pid() == 0) return false;
   GroupMemory held;
   groupActivity(m_process.pid(), &held);

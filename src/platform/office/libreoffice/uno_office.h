@@ -75,11 +75,12 @@ class OfficeInstance {
   // Runs `body` against the office under `deadline`. Exceptions become failures: a gone
   // office OfficeGone (TimedOut when the deadline or the hang check ended it, OutOfMemory
   // when it reached its memory limit or failed on the way there), anything else
-  // `onError`. A hidden office that comes within reach of its memory limit is ended. A hidden office that misses the deadline is killed; for a visible one
-  // only the link is cut. A hidden office that does no work at all (no CPU time, no
-  // reading or writing) for the settings' hangAfter has stopped and is killed too, long
-  // before the deadline of a big document. A hidden office runs the calls of `body` on its
-  // main thread, as its own conversions do. Fails at once when the office has ended.
+  // `onError`. A hidden office that comes within reach of its memory limit is ended. A hidden
+  // office that misses the deadline is killed; for a visible one only the link is cut. A hidden
+  // office that does no work at all (no CPU time, no reading or writing) for the settings'
+  // hangAfter has stopped and is killed too, long before the deadline of a big document. A hidden
+  // office runs the calls of `body` on its main thread, as its own conversions do. Fails at once
+  // when the office has ended.
   CallResult call(std::string_view member, CallStatus onError, std::chrono::milliseconds deadline,
                   const std::function<CallResult()>& body);
   // The failure of a call once the office has ended.
@@ -155,15 +156,15 @@ class OfficeInstance {
   Reference<css::lang::XComponent> m_bridge;
   Reference<css::uno::XComponentContext> m_context;
   Reference<css::frame::XDesktop2> m_desktop;
-  std::optional<MainThreadLane> m_lane;  // a hidden office's main thread, for its calls
-  std::optional<PrivateFolder> m_work;   // holds the private folders of its documents
+  std::optional<MainThreadLane> m_lane;      // a hidden office's main thread, for its calls
+  std::optional<PrivateFolder> m_work;       // holds the private folders of its documents
   std::optional<PrivateFolder> m_temporary;  // its TMPDIR, when it runs without a jail
   int m_folders = 0;
   bool m_jailed = false;
-  std::string m_jailRoot;  // /proc/<pid>/root of the jail's first process
+  std::string m_jailRoot;       // /proc/<pid>/root of the jail's first process
   std::vector<pid_t> m_office;  // the office program's processes, found once it answers
-  int m_documents = 0;      // loaded into it so far
-  int m_openDocuments = 0;  // loaded and not yet let go of
+  int m_documents = 0;          // loaded into it so far
+  int m_openDocuments = 0;      // loaded and not yet let go of
 };
 
 // The offices of one factory: the one hidden office that serves every Excel, Word and
@@ -204,8 +205,8 @@ class OfficePool : public std::enable_shared_from_this<OfficePool> {
 
   OfficeSettings m_settings;
   std::shared_ptr<Watchdog> m_watchdog;
-  std::shared_ptr<OfficeInstance> m_hidden;           // in use, or kept idle
-  std::weak_ptr<OfficeInstance> m_handed;             // what its holders share; expired while idle
+  std::shared_ptr<OfficeInstance> m_hidden;  // in use, or kept idle
+  std::weak_ptr<OfficeInstance> m_handed;    // what its holders share; expired while idle
   JailState m_jail = JailState::Untried;
   std::optional<Watchdog::Ticket> m_idleEnd;          // ends the idle office once its time is up
   std::chrono::steady_clock::time_point m_idleUntil;  // when the idle office's time is up

@@ -319,7 +319,8 @@ CallResult OfficeSession::exportPdf(LoadedDocument& document, const std::string&
   }
   if (result.ok()) {
     int error = 0;
-    if (const std::string what = moveFinishedFile(folder->reachOf(name), targetPath.string(), &error);
+    if (const std::string what =
+            moveFinishedFile(folder->reachOf(name), targetPath.string(), &error);
         !what.empty())
       result =
           CallResult::failure(CallStatus::WriteFailed, std::string(member) + ": " + what, error);

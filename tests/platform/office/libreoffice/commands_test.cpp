@@ -143,8 +143,8 @@ TEST(OfficeJail, HoldsTheOfficeItsProfileAndPrintingOnly) {
   EXPECT_THAT(bound, ::testing::Contains("bind /run/cups/cups.sock /run/cups/cups.sock"));
   EXPECT_THAT(bound, ::testing::Contains("ro-bind-try /home/u/.cups /home/u/.cups"));
   for (const auto& binding : bound) {
-    EXPECT_FALSE(binding.starts_with("bind") && binding != "bind " + jail.profileFolder + " " +
-                                                              jail.profileFolder &&
+    EXPECT_FALSE(binding.starts_with("bind") &&
+                 binding != "bind " + jail.profileFolder + " " + jail.profileFolder &&
                  binding != "bind /run/cups/cups.sock /run/cups/cups.sock")
         << "written to outside the profile: " << binding;
     EXPECT_EQ(binding.find(" /home/u "), std::string::npos) << "the whole home: " << binding;
@@ -165,15 +165,15 @@ TEST(OfficeJail, HoldsTheOfficeItsProfileAndPrintingOnly) {
 
 TEST(OfficeJail, PassesOnlyWhatTheOfficeNeedsOfTheEnvironment) {
   const std::vector<std::string> parent = {
-      "HOME=/home/u",        "LANG=zh_CN.UTF-8",      "LC_TIME=C",
-      "TZ=Asia/Shanghai",    "CUPS_SERVER=/s/c.sock", "AWS_SECRET_ACCESS_KEY=hush",
-      "http_proxy=http://p", "TMPDIR=/home/u/tmp",    "PATH=/home/u/bin:/usr/bin",
+      "HOME=/home/u",         "LANG=zh_CN.UTF-8",      "LC_TIME=C",
+      "TZ=Asia/Shanghai",     "CUPS_SERVER=/s/c.sock", "AWS_SECRET_ACCESS_KEY=hush",
+      "http_proxy=http://p",  "TMPDIR=/home/u/tmp",    "PATH=/home/u/bin:/usr/bin",
       "SAL_USE_VCLPLUGIN=svp"};
   EXPECT_THAT(jailedEnvironment(parent),
-              ElementsAreArray({"HOME=/home/u", "LANG=zh_CN.UTF-8", "LC_TIME=C",
-                                "TZ=Asia/Shanghai", "CUPS_SERVER=/s/c.sock",
-                                "SAL_USE_VCLPLUGIN=svp", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1",
-                                "TMPDIR=/tmp", "PATH=/usr/bin:/bin"}));
+              ElementsAreArray({"HOME=/home/u", "LANG=zh_CN.UTF-8", "LC_TIME=C", "TZ=Asia/Shanghai",
+                                "CUPS_SERVER=/s/c.sock", "SAL_USE_VCLPLUGIN=svp",
+                                "GLIBC_TUNABLES=glibc.malloc.hugetlb=1", "TMPDIR=/tmp",
+                                "PATH=/usr/bin:/bin"}));
   EXPECT_EQ(jailedPipeSocketPath("edorix_hidden_1"), "/tmp/OSL_PIPE_edorix_hidden_1");
 }
 
@@ -185,10 +185,17 @@ TEST(OfficeMemory, TheLimitFollowsTheMachineAndTheSettingSizes) {
   EXPECT_EQ(OfficeSettings::defaultMemoryLimit(4 * GiB, 6), 1 * GiB);
   EXPECT_EQ(OfficeSettings::defaultMemoryLimit(8 * GiB, 0), 4 * GiB);
   const std::map<std::string, std::optional<std::uint64_t>> sizes = {
-      {"1500", 1500ull << 20}, {"1500M", 1500ull << 20}, {"6G", 6 * GiB},
-      {"2g", 2 * GiB},         {"512K", 512ull << 10},   {"0", std::nullopt},
-      {"", std::nullopt},      {"2T", std::nullopt},     {"-1G", std::nullopt},
-      {"1.5G", std::nullopt},  {"99999999999999999999", std::nullopt}};
+      {"1500", 1500ull << 20},
+      {"1500M", 1500ull << 20},
+      {"6G", 6 * GiB},
+      {"2g", 2 * GiB},
+      {"512K", 512ull << 10},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"2T", std::nullopt},
+      {"-1G", std::nullopt},
+      {"1.5G", std::nullopt},
+      {"99999999999999999999", std::nullopt}};
   for (const auto& [text, bytes] : sizes) {
     EXPECT_EQ(OfficeSettings::parseMemorySize(text), bytes) << '"' << text << '"';
   }
