@@ -86,9 +86,11 @@ std::vector<std::string> jailCommandLine(const JailLaunch& jail,
     argv.insert(argv.end(), {"--ro-bind", installation, installation});
   }
   // What the office and its libraries read of /etc: its own configuration, the fonts and
-  // their cache, the loader's cache, the time zone. No accounts, no user data.
-  for (const char* path : {"/etc/libreoffice", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime",
-                           "/etc/alternatives", "/var/cache/fontconfig"}) {
+  // their cache, the loader's cache, the time zone, the paper size a new page takes (A4 or
+  // Letter, which changes a document's pages). No accounts, no user data.
+  for (const char* path :
+       {"/etc/libreoffice", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime", "/etc/alternatives",
+        "/etc/papersize", "/etc/libpaper.d", "/var/cache/fontconfig"}) {
     argv.insert(argv.end(), {"--ro-bind-try", path, path});
   }
   for (const auto& path : jail.readOnly) argv.insert(argv.end(), {"--ro-bind-try", path, path});
@@ -109,9 +111,9 @@ std::vector<std::string> jailedEnvironment(const std::vector<std::string>& paren
   for (const auto& entry : hiddenOfficeEnvironment(parent)) {
     const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
     const bool kept = name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") ||
-                      name == "TZ" || name == "HOME" || name == "GLIBC_TUNABLES" ||
-                      name == "CUPS_SERVER" || name == "CUPS_SERVERROOT" ||
-                      name.starts_with("SAL_");
+                      name == "TZ" || name == "HOME" || name == "PAPERSIZE" ||
+                      name == "PAPERCONF" || name == "GLIBC_TUNABLES" || name == "CUPS_SERVER" ||
+                      name == "CUPS_SERVERROOT" || name.starts_with("SAL_");
     if (kept) environment.push_back(entry);
   }
   environment.push_back("TMPDIR=/tmp");
@@ -119,19 +121,21 @@ std::vector<std::string> jailedEnvironment(const std::vector<std::string>& paren
   return environment;
 }
 
-JailPrinting jailPrinting(const std::vector<std::string>& environment) {
-  JailPrinting printing;
+JailUserSettings jailUserSettings(const std::vector<std::string>& environment) {
+  JailUserSettings settings;
   std::string socket = "/run/cups/cups.sock";
   if (const auto server = variable(environment, "CUPS_SERVER"); server && server->starts_with('/'))
     socket = *server;
   struct stat info {};
   if (::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
-    printing.sockets.push_back(socket);
+    settings.sockets.push_back(socket);
   const auto root = variable(environment, "CUPS_SERVERROOT");
-  printing.readOnly.push_back(root && root->starts_with('/') ? *root : "/etc/cups/client.conf");
-  if (const auto home = variable(environment, "HOME"); home && home->starts_with('/'))
-    printing.readOnly.push_back(*home + "/.cups");
-  return printing;
+  settings.readOnly.push_back(root && root->starts_with('/') ? *root : "/etc/cups/client.conf");
+  if (const auto home = variable(environment, "HOME"); home && home->starts_with('/')) {
+    for (const char* own : {"/.cups", "/.fonts", "/.local/share/fonts", "/.config/fontconfig"})
+      settings.readOnly.push_back(*home + own);
+  }
+  return settings;
 }
 
 std::string pipeConnection(const std::string& pipeName) { return "pipe,name=" + pipeName; }

@@ -79,16 +79,18 @@ std::vector<std::string> jailCommandLine(const JailLaunch& jail,
 // Nothing else of the user's environment (a token, a proxy) goes in.
 std::vector<std::string> jailedEnvironment(const std::vector<std::string>& parent);
 
-// What printing needs in a jail, as `environment` points at it: the print scheduler's
-// socket (CUPS_SERVER when it names one, else the scheduler's usual socket), and,
-// read-only, the client's configuration (CUPS_SERVERROOT, else /etc/cups/client.conf)
-// and the user's printer choices (~/.cups), which make the user's default printer the
-// office's. Sockets that do not exist are left out.
-struct JailPrinting {
+// What a jail holds of the user's own settings, as `environment` points at them: the print
+// scheduler's socket (CUPS_SERVER when it names one, else the scheduler's usual socket),
+// and, read-only, the print client's configuration (CUPS_SERVERROOT, else
+// /etc/cups/client.conf), the user's printer choices (~/.cups), which make the user's
+// default printer the office's, and the user's own fonts and their configuration, so that
+// a document is laid out as the user's office lays it out. Sockets that do not exist are
+// left out.
+struct JailUserSettings {
   std::vector<std::string> sockets;
   std::vector<std::string> readOnly;
 };
-JailPrinting jailPrinting(const std::vector<std::string>& environment);
+JailUserSettings jailUserSettings(const std::vector<std::string>& environment);
 
 // The connection description of a pipe, "pipe,name=<pipe>".
 std::string pipeConnection(const std::string& pipeName);

@@ -290,7 +290,7 @@ CallResult OfficeInstance::startOwn(JailState* jail) {
 
 bool OfficeInstance::startJailed(const std::vector<std::string>& office, std::string* error) {
   const std::vector<std::string> environment = jailedEnvironment(ownEnvironment());
-  const JailPrinting printing = jailPrinting(environment);
+  const JailUserSettings own = jailUserSettings(environment);
   int info[2];
   if (pipe2(info, O_CLOEXEC) != 0) {
     *error = std::string("no pipe for the jail: ") + std::strerror(errno);
@@ -302,8 +302,8 @@ bool OfficeInstance::startJailed(const std::vector<std::string>& office, std::st
                   .programFolder = m_settings.programFolder,
                   .profileFolder = m_profile->path(),
                   .temporaryBytes = temporaryBytes(m_settings),
-                  .sockets = printing.sockets,
-                  .readOnly = printing.readOnly,
+                  .sockets = own.sockets,
+                  .readOnly = own.readOnly,
                   .infoFd = 3};
   if (!m_process.start(jailCommandLine(jail, office), environment,
                        {.addressSpace = m_settings.memoryLimit, .passFd = infoWrite.get()}, error))

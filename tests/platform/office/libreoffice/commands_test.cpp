@@ -139,6 +139,7 @@ TEST(OfficeJail, HoldsTheOfficeItsProfileAndPrintingOnly) {
   EXPECT_THAT(argv, ::testing::Contains("--die-with-parent"));
   const auto bound = bindings(argv);
   EXPECT_THAT(bound, ::testing::Contains("ro-bind /usr /usr"));
+  EXPECT_THAT(bound, ::testing::Contains("ro-bind-try /etc/papersize /etc/papersize"));
   EXPECT_THAT(bound, ::testing::Contains("bind " + jail.profileFolder + " " + jail.profileFolder));
   EXPECT_THAT(bound, ::testing::Contains("bind /run/cups/cups.sock /run/cups/cups.sock"));
   EXPECT_THAT(bound, ::testing::Contains("ro-bind-try /home/u/.cups /home/u/.cups"));
@@ -164,16 +165,22 @@ TEST(OfficeJail, HoldsTheOfficeItsProfileAndPrintingOnly) {
 }
 
 TEST(OfficeJail, PassesOnlyWhatTheOfficeNeedsOfTheEnvironment) {
-  const std::vector<std::string> parent = {
-      "HOME=/home/u",         "LANG=zh_CN.UTF-8",      "LC_TIME=C",
-      "TZ=Asia/Shanghai",     "CUPS_SERVER=/s/c.sock", "AWS_SECRET_ACCESS_KEY=hush",
-      "http_proxy=http://p",  "TMPDIR=/home/u/tmp",    "PATH=/home/u/bin:/usr/bin",
-      "SAL_USE_VCLPLUGIN=svp"};
+  const std::vector<std::string> parent = {"HOME=/home/u",
+                                           "LANG=zh_CN.UTF-8",
+                                           "LC_TIME=C",
+                                           "PAPERSIZE=a4",
+                                           "TZ=Asia/Shanghai",
+                                           "CUPS_SERVER=/s/c.sock",
+                                           "AWS_SECRET_ACCESS_KEY=hush",
+                                           "http_proxy=http://p",
+                                           "TMPDIR=/home/u/tmp",
+                                           "PATH=/home/u/bin:/usr/bin",
+                                           "SAL_USE_VCLPLUGIN=svp"};
   EXPECT_THAT(jailedEnvironment(parent),
-              ElementsAreArray({"HOME=/home/u", "LANG=zh_CN.UTF-8", "LC_TIME=C", "TZ=Asia/Shanghai",
-                                "CUPS_SERVER=/s/c.sock", "SAL_USE_VCLPLUGIN=svp",
-                                "GLIBC_TUNABLES=glibc.malloc.hugetlb=1", "TMPDIR=/tmp",
-                                "PATH=/usr/bin:/bin"}));
+              ElementsAreArray({"HOME=/home/u", "LANG=zh_CN.UTF-8", "LC_TIME=C", "PAPERSIZE=a4",
+                                "TZ=Asia/Shanghai", "CUPS_SERVER=/s/c.sock",
+                                "SAL_USE_VCLPLUGIN=svp", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1",
+                                "TMPDIR=/tmp", "PATH=/usr/bin:/bin"}));
   EXPECT_EQ(jailedPipeSocketPath("edorix_hidden_1"), "/tmp/OSL_PIPE_edorix_hidden_1");
 }
 
