@@ -339,7 +339,7 @@ std::string reachedThrough(const std::string& path, const std::vector<HeldFolder
   return path;
 }
 
-FileResult copyIntoPlace(const std::string& from, const std::string& to) {
+FileResult copyIntoPlace(const std::string& from, const std::string& to, bool sync) {
   UniqueFd in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
   if (!in) return fileFailure("cannot read " + from, errno);
@@ -362,7 +362,7 @@ FileResult copyIntoPlace(const std::string& from, const std::string& to) {
     return fileFailure("cannot write in " + folder, error);
   }
   FileResult result;
-  if (!copyOpenFile(in.get(), st.st_size, out.get()) || ::fdatasync(out.get()) != 0) {
+  if (!copyOpenFile(in.get(), st.st_size, out.get()) || (sync && ::fdatasync(out.get()) != 0)) {
     result = fileFailure("cannot write " + to, errno);
   } else if (temporary.empty()) {
     // The unnamed file gets a moment's name and then takes the target's: a link cannot

@@ -179,8 +179,10 @@ using FileResult = Outcome<Status>;
 // short hidden name), which takes the name `to` only once it is complete and on disk,
 // replacing what stands there (a link at `to` is replaced, never written through). The
 // copy gets the permissions of a new file: 0666 less the umask. When anything fails,
-// what stood at `to` is exactly as it was and nothing is left beside it.
-FileResult copyIntoPlace(const std::string& from, const std::string& to);
+// what stood at `to` is exactly as it was and nothing is left beside it. With `sync`
+// false the data is not forced to disk before the rename, as a move within one file
+// system does not force it either.
+FileResult copyIntoPlace(const std::string& from, const std::string& to, bool sync = true);
 
 // Copies the file `from` to `to`, replacing what is at `to`: the source is only
 // read, once, and never beyond the size it reported when it was opened; holes of

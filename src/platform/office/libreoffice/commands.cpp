@@ -87,10 +87,12 @@ std::vector<std::string> jailCommandLine(const JailLaunch& jail,
   }
   // What the office and its libraries read of /etc: its own configuration, the fonts and
   // their cache, the loader's cache, the time zone, the paper size a new page takes (A4 or
-  // Letter, which changes a document's pages). No accounts, no user data.
-  for (const char* path :
-       {"/etc/libreoffice", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime", "/etc/alternatives",
-        "/etc/papersize", "/etc/libpaper.d", "/var/cache/fontconfig"}) {
+  // Letter, which changes a document's pages); and whether the system gives huge pages,
+  // without which the C library does not ask for them (a start a fifth slower). No
+  // accounts, no user data.
+  for (const char* path : {"/etc/libreoffice", "/etc/fonts", "/etc/ld.so.cache", "/etc/localtime",
+                           "/etc/alternatives", "/etc/papersize", "/etc/libpaper.d",
+                           "/var/cache/fontconfig", "/sys/kernel/mm/transparent_hugepage"}) {
     argv.insert(argv.end(), {"--ro-bind-try", path, path});
   }
   for (const auto& path : jail.readOnly) argv.insert(argv.end(), {"--ro-bind-try", path, path});

@@ -16,7 +16,9 @@ std::string moveFinishedFile(const std::string& from, const std::string& to, int
     if (error) *error = errno;
     return "cannot write " + to + ": " + std::strerror(errno);
   }
-  const FileResult copied = copyIntoPlace(from, to);
+  // A jailed office writes into memory: its PDF is copied out, and placed as a rename
+  // would place it, without waiting for the disk.
+  const FileResult copied = copyIntoPlace(from, to, false);
   if (!copied.ok()) {
     if (error) *error = copied.systemError;
     return copied.message;

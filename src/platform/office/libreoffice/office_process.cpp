@@ -172,12 +172,10 @@ GroupActivity groupActivity(pid_t group, GroupMemory* memory) {
     ++activity.processes;
     activity.cpuTicks += utime + stime;
     if (memory) {
-      // Fields 16 to 22, then vsize (bytes) and rss (pages).
+      // Fields 16 to 22, then vsize (bytes).
       for (int field = 16; field < 23; ++field) fields >> skipped;
-      std::uint64_t addressSpace = 0, residentPages = 0;
-      fields >> addressSpace >> residentPages;
-      static const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-      memory->residentBytes += residentPages * pageSize;
+      std::uint64_t addressSpace = 0;
+      fields >> addressSpace;
       memory->largestAddressSpace = std::max(memory->largestAddressSpace, addressSpace);
     }
     std::istringstream io(readSmallFile(process + "/io"));
@@ -218,6 +216,14 @@ std::uint64_t peakAddressSpace(pid_t pid) {
     if (line.rfind("VmPeak:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
   }
   return 0;
+}
+
+std::uint64_t residentBytes(pid_t pid) {
+  // size resident shared text lib data dt, in pages.
+  std::istringstream statm(readSmallFile("/proc/" + std::to_string(pid) + "/statm"));
+  std::uint64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 bool startDetached(const std::vector<std::string>& argv, std::string* error) {

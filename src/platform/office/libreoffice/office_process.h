@@ -63,8 +63,7 @@ struct GroupActivity {
 };
 // The memory the processes of a group hold.
 struct GroupMemory {
-  std::uint64_t residentBytes = 0;        // all of them together
-  std::uint64_t largestAddressSpace = 0;  // the one with the largest address space
+  std::uint64_t largestAddressSpace = 0;  // of the one with the largest address space
 };
 // The activity of the group `group` now, from /proc, and its memory in *memory when
 // asked for; processes of other users, which cannot be read, count as idle and empty.
@@ -76,6 +75,9 @@ std::vector<pid_t> processesInGroup(pid_t group, const std::string& name);
 // The largest address space the process `pid` has had so far, in bytes (VmPeak); 0 when it
 // cannot be read (it has ended).
 std::uint64_t peakAddressSpace(pid_t pid);
+// The memory the process `pid` holds now, in bytes (its resident set); 0 when it cannot be
+// read (it has ended).
+std::uint64_t residentBytes(pid_t pid);
 
 // Starts argv detached from Edorix: a new session, reparented to init, never waited
 // for or killed by Edorix (the visible office that stays with the user).

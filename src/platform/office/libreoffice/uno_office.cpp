@@ -645,10 +645,10 @@ bool OfficeInstance::dueForReplacement() const {
   if (m_visible || m_ended || m_openDocuments > 0) return false;
   if (m_settings.documentsPerOffice > 0 && m_documents >= m_settings.documentsPerOffice)
     return true;
-  if (m_settings.replaceAboveBytes == 0 || m_process.pid() == 0) return false;
-  GroupMemory held;
-  groupActivity(m_process.pid(), &held);
-  return held.residentBytes > m_settings.replaceAboveBytes;
+  if (m_settings.replaceAboveBytes == 0) return false;
+  std::uint64_t resident = 0;
+  for (const pid_t pid : m_office) resident += residentBytes(pid);
+  return resident > m_settings.replaceAboveBytes;
 }
 
 void OfficeInstance::end(const std::string& reason) {
