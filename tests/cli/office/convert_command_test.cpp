@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "support/child_process.h"
+#include "support/convert_records.h"
 #include "support/office_processes.h"
 #include "support/temp_dir.h"
 
@@ -29,28 +30,8 @@ namespace {
 
 constexpr const char* kHeader = "path\tstatus\tpages\toutput\tcause\n";
 
-struct Record {
-  std::string status;
-  std::string pages;
-  std::string output;
-  std::string cause;
-};
-
-// The TSV records by path; the header must come first, and no path may have two records.
-std::map<std::string, Record> records(const std::string& output) {
-  std::map<std::string, Record> byPath;
-  EXPECT_TRUE(output.starts_with(kHeader)) << output;
-  std::istringstream lines(output.substr(std::min(output.size(), std::string(kHeader).size())));
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-    fields.resize(5);
-    EXPECT_FALSE(byPath.contains(fields[0])) << "two records for " << fields[0];
-    byPath[fields[0]] = {fields[1], fields[2], fields[3], fields[4]};
-  }
-  return byPath;
-}
+using Record = edorix::test::ConvertRecord;
+using edorix::test::convertRecords;
 
 std::string contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -113,7 +94,7 @@ TEST_F(ConvertCommand, EachOptionWritesItsOutputs) {
   for (const Case& c : cases) {
     const ProgramRun run = convert(c.args);
     EXPECT_EQ(run.status, 0) << c.name << "\n" << run.errors;
-    const auto byPath = records(run.output);
+    const auto byPath = convertRecords(run.output);
     for (const auto& [document, output] : c.outputs) {
       ASSERT_TRUE(byPath.contains(document)) << c.name << ": " << document << "\n" << run.output;
       EXPECT_EQ(byPath.at(document).status, "ok") << c.name << ": " << document;
@@ -131,7 +112,7 @@ TEST_F(ConvertCommand, EachOptionWritesItsOutputs) {
             std::string::npos)
       << json.output;
   // The merged file holds the workbook's three pages and the document's one.
-  EXPECT_EQ(records(convert({"--merge", merged, docs + "/a.xlsx", docs + "/a.docx"}).output)
+  EXPECT_EQ(convertRecords(convert({"--merge", merged, docs + "/a.xlsx", docs + "/a.docx"}).output)
                 .at(merged)
                 .pages,
             "4");
@@ -141,7 +122,7 @@ TEST_F(ConvertCommand, DamagedDocumentFailsWithItsCauseAndExitStatusOne) {
   writeFile(docs + "/broken.docx", "PK\x03\x04 and then nothing of a zip");
   const ProgramRun run = convert({docs + "/broken.docx", docs + "/a.docx", dir / "gone.xlsx"});
   EXPECT_EQ(run.status, 1) << run.errors;
-  const auto byPath = records(run.output);
+  const auto byPath = convertRecords(run.output);
   ASSERT_EQ(byPath.size(), 3U) << run.output;
   const Record& broken = byPath.at(docs + "/broken.docx");
   EXPECT_EQ(broken.status, "failed");
@@ -227,7 +208,7 @@ TEST_F(ConvertCommand, DocumentWhoseOfficeIsKilledIsConvertedOnAFreshOne) {
   ASSERT_EQ(::kill(office, SIGKILL), 0);
   EXPECT_EQ(program.wait(), 0);
   const std::string text = contents(output);
-  const auto byPath = records(text);
+  const auto byPath = convertRecords(text);
   EXPECT_EQ(byPath.size(), 9U) << text;
   for (const auto& [document, record] : byPath) {
     EXPECT_EQ(record.status, "ok") << document << ": " << record.cause;

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/convert_records.h"
 #include "support/office_processes.h"
 #include "support/pdf_fixture.h"
 #include "support/temp_dir.h"
@@ -44,28 +45,8 @@ namespace {
 // The memory one hidden office may take in the case that asks for a cap.
 constexpr long kCapMiB = 600;
 
-struct Record {
-  std::string status;
-  std::string pages;
-  std::string output;
-  std::string cause;
-};
-
-// The TSV records of `edorix convert` by path.
-std::map<std::string, Record> records(const std::string& output) {
-  std::map<std::string, Record> byPath;
-  std::istringstream lines(output);
-  std::string line;
-  std::getline(lines, line);  // the header
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-    fields.resize(5);
-    byPath[fields[0]] = {fields[1], fields[2], fields[3], fields[4]};
-  }
-  return byPath;
-}
+using Record = edorix::test::ConvertRecord;
+using edorix::test::convertRecords;
 
 // A TCP listener on 127.0.0.1, at a port the system chose, that counts the connections
 // made to it and closes each at once.
@@ -322,7 +303,7 @@ class HostileDocuments : public ::testing::Test {
     outcome.run = edorix::test::runProgram(args);
     outcome.peakMiB = watch.stop();
     outcome.connections = listener.connections() - connectionsBefore;
-    outcome.records = records(outcome.run.output);
+    outcome.records = convertRecords(outcome.run.output);
     return outcome;
   }
 
