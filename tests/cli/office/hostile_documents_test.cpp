@@ -401,7 +401,8 @@ TEST_F(HostileDocuments, NoneDoesWhatItMustNot) {
   };
 
   // The linked content again with offices that run without their jail: the office's own
-  // settings refuse it there too.
+  // settings refuse it there too (run as root, such an office also gets a network of its
+  // own, so there the listener's case proves the settings only for other users).
   for (std::size_t linked = 0; linked < 3; ++linked) {
     Case unjailed = cases[linked];
     unjailed.name = linked == 0 ? "a picture linked by file: URL, without the jail"
