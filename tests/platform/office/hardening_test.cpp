@@ -221,7 +221,7 @@ TEST_F(HardeningTest, AHugeSparseDocumentMakesNoHugeCopy) {
     waitUntil(
         [&] {
           // In the office's jail, or in its profile when it runs without one.
-          for (const std::string folder :
+          for (const std::string& folder :
                {"/proc/" + std::to_string(office) + "/root/tmp/work", profiles()}) {
             std::error_code ec;
             for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
