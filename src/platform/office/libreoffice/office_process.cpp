@@ -38,7 +38,12 @@ std::vector<char*> pointersOf(const std::vector<std::string>& strings) {
   dup2(devNull, STDOUT_FILENO);
   dup2(devNull, STDERR_FILENO);
   if (failures >= 0) failures = fcntl(failures, F_DUPFD_CLOEXEC, 10);  // clear of 3
-  if (passFd >= 0) dup2(passFd, 3);                                    // without close-on-exec
+  // Descriptor 3 without close-on-exec (dup2 onto itself would leave the flag).
+  if (passFd == 3) {
+    fcntl(3, F_SETFD, 0);
+  } else if (passFd >= 0) {
+    dup2(passFd, 3);
+  }
   // No other descriptor of Edorix (another office's connection above all) may stay open
   // in the office, or that connection would never see its office end; the failure pipe
   // stays open up to the exec.
