@@ -395,9 +395,10 @@ CallResult OfficeInstance::connect(const std::string& pipe, bool watchProcess, i
   }
   // The whole start of an office of our own runs under the start deadline: one that
   // hangs while starting is ended like one that hangs in a call.
-  const pid_t pid = m_process.pid();
+  // Through the process object, which never signals a group once its leader was reaped.
   std::optional<Watchdog::Ticket> ticket;
-  if (pid > 0) ticket = m_watchdog->arm(timeout, [pid] { killpg(pid, SIGKILL); });
+  if (m_process.pid() > 0)
+    ticket = m_watchdog->arm(timeout, [process = &m_process] { process->signalGroup(SIGKILL); });
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   CallResult result =
       CallResult::failure(CallStatus::Unavailable, "the office did not answer within " +
@@ -447,7 +448,10 @@ void OfficeInstance::disconnect() {
   if (m_bridge.is()) {
     try {
       m_bridge->dispose();
-    } catch (...) {
+    } catch (const css::uno::Exception& e) {
+      // A bridge whose office has gone may fail to dispose; it is let go of all the same.
+      platform::log(LogCategory::Office, LogLevel::Debug,
+                    "the link to the office could not be disposed: " + toUtf8(e.Message));
     }
   }
   m_bridge.clear();
@@ -479,7 +483,10 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
     onDeadline = [connection = m_connection] {
       try {
         connection->close();
-      } catch (...) {
+      } catch (const css::uno::Exception& e) {
+        // Already closed: the blocked call returns either way.
+        platform::log(LogCategory::Office, LogLevel::Debug,
+                      "the link to the visible office was already closed: " + toUtf8(e.Message));
       }
     };
   } else {
