@@ -38,7 +38,7 @@ OfficeSettings OfficeSettings::forPrograms(int offices) {
   // Another bubblewrap, or none at all (an empty value) where the jail cannot work.
   if (const char* jail = std::getenv("EDORIX_OFFICE_JAIL")) settings.jailProgram = jail;
   // An office grows by about half a MiB a document (155 to 507 MiB over 600 documents);
-  // a start costs a second and a half, under 1 % of 500 documents' time.
+  // a start costs about half a second, under 1 % of 500 documents' time.
   settings.documentsPerOffice = 500;
   settings.replaceAboveBytes = settings.memoryLimit / 2;
   return settings;

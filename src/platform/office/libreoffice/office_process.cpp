@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/fs.h"
@@ -152,24 +153,39 @@ void OfficeProcess::signalGroup(int signal) {
   if (const pid_t pid = m_pid.load(); pid != 0) killpg(pid, signal);
 }
 
-GroupActivity groupActivity(pid_t group, GroupMemory* memory) {
-  GroupActivity activity;
+namespace {
+
+// Calls `visit(pid, name, fields)` for every process of the group `group` that /proc
+// shows, with `fields` holding what its stat line gives after the group (the session
+// onwards). The name may hold anything, so the fields are counted from its closing
+// parenthesis: pid (comm) state ppid pgrp session ...
+template <class Visit>
+void forEachInGroup(pid_t group, Visit visit) {
   const DirHandle dir =
       openFolderStream(UniqueFd(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-  if (!dir) return activity;
+  if (!dir) return;
   while (const dirent* entry = readdir(dir.get())) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    const std::string process = std::string("/proc/") + entry->d_name;
-    // pid (comm) state ppid pgrp ... utime stime: the name may hold anything, so the
-    // fields are counted from its closing parenthesis.
-    const std::string stat = readSmallFile(process + "/stat");
+    const std::string stat = readSmallFile(std::string("/proc/") + entry->d_name + "/stat");
+    const auto open = stat.find('(');
     const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
     std::istringstream fields(stat.substr(close + 1));
     std::string state;
     long long ppid = 0, pgrp = 0;
     fields >> state >> ppid >> pgrp;
     if (!fields || pgrp != group) continue;
+    visit(static_cast<pid_t>(std::atol(entry->d_name)),
+          std::string_view(stat).substr(open + 1, close - open - 1), fields);
+  }
+}
+
+}  // namespace
+
+GroupActivity groupActivity(pid_t group, GroupMemory* memory) {
+  GroupActivity activity;
+  forEachInGroup(group, [&](pid_t pid, std::string_view, std::istringstream& fields) {
+    // Fields 6 to 13, then utime and stime (ticks).
     std::string skipped;
     for (int field = 6; field < 14; ++field) fields >> skipped;
     std::uint64_t utime = 0, stime = 0;
@@ -183,35 +199,21 @@ GroupActivity groupActivity(pid_t group, GroupMemory* memory) {
       fields >> addressSpace;
       memory->largestAddressSpace = std::max(memory->largestAddressSpace, addressSpace);
     }
-    std::istringstream io(readSmallFile(process + "/io"));
+    std::istringstream io(readSmallFile("/proc/" + std::to_string(pid) + "/io"));
     for (std::string key; io >> key;) {
       std::uint64_t bytes = 0;
       io >> bytes;
       if (key == "rchar:" || key == "wchar:") activity.ioBytes += bytes;
     }
-  }
+  });
   return activity;
 }
 
 std::vector<pid_t> processesInGroup(pid_t group, const std::string& name) {
   std::vector<pid_t> found;
-  const DirHandle dir =
-      openFolderStream(UniqueFd(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
-  if (!dir) return found;
-  while (const dirent* entry = readdir(dir.get())) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    const std::string stat = readSmallFile(std::string("/proc/") + entry->d_name + "/stat");
-    const auto open = stat.find('(');
-    const auto close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos ||
-        stat.compare(open + 1, close - open - 1, name) != 0)
-      continue;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state;
-    long long ppid = 0, pgrp = 0;
-    fields >> state >> ppid >> pgrp;
-    if (fields && pgrp == group) found.push_back(static_cast<pid_t>(std::atol(entry->d_name)));
-  }
+  forEachInGroup(group, [&](pid_t pid, std::string_view processName, std::istringstream&) {
+    if (processName == name) found.push_back(pid);
+  });
   return found;
 }
 

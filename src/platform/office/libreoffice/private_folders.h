@@ -52,7 +52,7 @@ class PrivateFolder {
   // A path through which this process reaches the entry `name` inside it, for as long as
   // the folder is held: through its descriptor, so no link swapped in on the way counts.
   std::string reachOf(const std::string& name) const {
-    return "/proc/self/fd/" + std::to_string(m_fd.get()) + "/" + name;
+    return pathInOpenFolder(m_fd.get(), name);
   }
 
  private:

@@ -101,10 +101,6 @@ void warnUnjailed(const std::string& jailProgram, const std::string& why) {
                     "may read; install bubblewrap and allow user namespaces for the jail");
 }
 
-// The size of a jail's /tmp, which holds a document's copy, its PDF and the office's
-// temporary files: as much as the office may take in memory.
-std::uint64_t temporaryBytes(const OfficeSettings& settings) { return settings.memoryLimit; }
-
 // The process id that bubblewrap reports on `fd` as the jail's first process ("child-pid":
 // N); 0 when it closes the descriptor without one or says nothing within `timeout`.
 pid_t readJailPid(int fd, std::chrono::milliseconds timeout) {
@@ -301,7 +297,9 @@ bool OfficeInstance::startJailed(const std::vector<std::string>& office, std::st
   JailLaunch jail{.jailProgram = m_settings.jailProgram,
                   .programFolder = m_settings.programFolder,
                   .profileFolder = m_profile->path(),
-                  .temporaryBytes = temporaryBytes(m_settings),
+                  // It holds a document's copy, its PDF and the office's temporary
+                  // files: as much as the office may take in memory.
+                  .temporaryBytes = m_settings.memoryLimit,
                   .sockets = own.sockets,
                   .readOnly = own.readOnly,
                   .infoFd = 3};
@@ -494,7 +492,8 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   }
   const auto ticket = m_watchdog->arm(deadline, std::move(onDeadline));
   const auto memory = std::make_shared<MemorySeen>();
-  const std::uint64_t peakBefore = peakOfOffice();
+  const std::uint64_t limit = m_settings.memoryLimit;
+  const std::uint64_t peakBefore = limit > 0 ? peakOfOffice() : 0;
   const auto progress = watchProgress(memory);
   CallResult result;
   bool gone = false;
@@ -526,7 +525,6 @@ CallResult OfficeInstance::call(std::string_view member, CallStatus onError,
   // An office that failed on its way to the memory limit (an allocation refused at the
   // limit ends it, or fails the call) failed for want of memory; a normal document stays
   // far below three quarters of it.
-  const std::uint64_t limit = m_settings.memoryLimit;
   const bool memoryFailure = [&] {
     if (m_visible || result.ok() || limit == 0) return false;
     if (memory->limitReached || memory->largestAddressSpace >= limit / 4 * 3) return true;
