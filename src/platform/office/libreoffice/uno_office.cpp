@@ -310,6 +310,9 @@ bool OfficeInstance::startJailed(const std::vector<std::string>& office, std::st
   // The jail tells the process id of its first process once it stands, and nothing when it
   // cannot be made (the kernel refuses it the namespaces).
   const pid_t inside = readJailPid(infoRead.get(), m_settings.startTimeout);
+  // Bubblewrap goes on writing its report after the process id: a pipe closed under it
+  // would end the jail (SIGPIPE). The pipe stays open while the office runs.
+  m_jailReport = std::move(infoRead);
   if (inside <= 0) {
     int status = 0;
     *error = m_process.waitForExit(std::chrono::milliseconds(2000)) && m_process.hasExited(&status)
@@ -674,6 +677,7 @@ void OfficeInstance::end(const std::string& reason) {
   m_work.reset();
   if (m_temporary) m_temporary->removeSelf();
   m_temporary.reset();
+  m_jailReport.reset();
   m_profile.reset();
 }
 

@@ -162,6 +162,7 @@ class OfficeInstance {
   int m_folders = 0;
   bool m_jailed = false;
   std::string m_jailRoot;       // /proc/<pid>/root of the jail's first process
+  UniqueFd m_jailReport;        // where the jail reports on itself, open while it runs
   std::vector<pid_t> m_office;  // the office program's processes, found once it answers
   int m_documents = 0;          // loaded into it so far
   int m_openDocuments = 0;      // loaded and not yet let go of
